@@ -1,0 +1,45 @@
+#include "app/Session.h"
+
+// The connection types are complete where their clients are defined; here the pointers stay empty.
+bool g_bSound = true;
+bool g_isEncrypt = true;
+std::string g_strCookie;
+int g_nMyAccountId = 0;
+std::string g_szUserName;
+std::string g_szUSerFullName;
+int64_t g_lTotalBit = 0;
+int64_t g_lTotalBac = 0;
+std::shared_ptr<SignalRClient> g_webSocketGame;
+std::shared_ptr<CWebSocketConnection> g_miniGameWebSocket;
+int g_nMiniGameIndexWs = 0;
+std::string g_szPortal;
+std::string g_szUrlCaptcha;
+std::string g_cpID;
+std::string g_strPlayerFree;
+int g_nTypeRoom = 0;
+bool g_bNewVersion = false;
+bool g_bDisconnected = false;
+rapidjson::Document g_rpDocumentInfo;
+
+void resetSessionState() {
+    g_bSound = true;
+    g_isEncrypt = true;
+    g_strCookie.clear();
+    g_nMyAccountId = 0;
+    g_szUserName.clear();
+    g_szUSerFullName.clear();
+    g_lTotalBit = 0;
+    g_lTotalBac = 0;
+    g_webSocketGame.reset();
+    g_miniGameWebSocket.reset();
+    g_nMiniGameIndexWs = 0;
+    g_szPortal.clear();
+    g_szUrlCaptcha.clear();
+    g_cpID.clear();
+    g_strPlayerFree.clear();
+    g_nTypeRoom = 0;
+    g_bNewVersion = false;
+    g_bDisconnected = false;
+    g_rpDocumentInfo.SetNull();
+    g_rpDocumentInfo.GetAllocator().Clear();
+}

@@ -1,0 +1,36 @@
+// The process-wide session state: the player, the open connections and the loaded configuration.
+// Every variable lives for the whole process, starts as below at each launch and is touched only
+// on the main thread. Only the stored settings survive a restart.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class SignalRClient;
+class CWebSocketConnection;
+
+extern bool g_bSound;            // true: background music and effects play
+extern bool g_isEncrypt;         // true: the credential token is scrambled; nothing changes it
+extern std::string g_strCookie;  // session cookie captured from a login reply
+extern int g_nMyAccountId;       // 0: nobody is logged in
+extern std::string g_szUserName;
+extern std::string g_szUSerFullName;  // display name; empty: not chosen yet
+extern int64_t g_lTotalBit;           // balance of bet type 1
+extern int64_t g_lTotalBac;           // balance of bet type 2
+extern std::shared_ptr<SignalRClient> g_webSocketGame;
+extern std::shared_ptr<CWebSocketConnection> g_miniGameWebSocket;
+extern int g_nMiniGameIndexWs;
+extern std::string g_szPortal;
+extern std::string g_szUrlCaptcha;
+extern std::string g_cpID;
+extern std::string g_strPlayerFree;
+extern int g_nTypeRoom;  // 1 try room, 2 to 4 the paid rooms
+extern bool g_bNewVersion;
+extern bool g_bDisconnected;
+extern rapidjson::Document g_rpDocumentInfo;
+
+// Puts every variable back to its start value (a fresh launch; tests).
+void resetSessionState();

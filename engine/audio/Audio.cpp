@@ -1,0 +1,42 @@
+#include "engine/audio/Audio.h"
+
+namespace engine {
+namespace {
+
+std::unique_ptr<AudioBackend>& current() {
+    static std::unique_ptr<AudioBackend> backend = std::make_unique<SilentAudioBackend>();
+    return backend;
+}
+
+}  // namespace
+
+void RecordingAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
+    m_calls.push_back({Call::PlayMusic, path, loop});
+}
+
+void RecordingAudioBackend::stopBackgroundMusic() { m_calls.push_back({Call::StopMusic, {}}); }
+
+unsigned RecordingAudioBackend::playEffect(const std::string& path, bool loop, float pitch, float pan,
+                                           float gain) {
+    m_calls.push_back({Call::PlayEffect, path, loop, pitch, pan, gain});
+    return m_nextId++;
+}
+
+void RecordingAudioBackend::stopAllEffects() { m_calls.push_back({Call::StopEffects, {}}); }
+
+std::vector<std::string> RecordingAudioBackend::effects() const {
+    std::vector<std::string> paths;
+    for (const auto& call : m_calls)
+        if (call.kind == Call::PlayEffect) paths.push_back(call.path);
+    return paths;
+}
+
+AudioBackend& Audio::backend() { return *current(); }
+
+std::unique_ptr<AudioBackend> Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
+    auto previous = std::move(current());
+    current() = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();
+    return previous;
+}
+
+}  // namespace engine
