@@ -4,7 +4,7 @@
 
 namespace events {
 
-inline constexpr const char* kEventLogin = "EventLogin";        // "1" in, "2" closed, "3" Facebook, "4" recovery
+inline constexpr const char* kEventLogin = "EventLogin";  // "1" in, "2" closed, "3" Facebook, "4" recovery
 inline constexpr const char* kEventRegister = "EventRegister";  // "1" registered and in, "2" closed
 inline constexpr const char* kEventGiftCode = "EventGiftCode";  // amount credited, decimal
 inline constexpr const char* kEventPayment = "EventPayment";    // empty text

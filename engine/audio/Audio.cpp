@@ -14,7 +14,9 @@ void RecordingAudioBackend::playBackgroundMusic(const std::string& path, bool lo
     m_calls.push_back({Call::PlayMusic, path, loop});
 }
 
-void RecordingAudioBackend::stopBackgroundMusic() { m_calls.push_back({Call::StopMusic, {}}); }
+void RecordingAudioBackend::stopBackgroundMusic() {
+    m_calls.push_back({Call::StopMusic, {}});
+}
 
 unsigned RecordingAudioBackend::playEffect(const std::string& path, bool loop, float pitch, float pan,
                                            float gain) {
@@ -22,7 +24,9 @@ unsigned RecordingAudioBackend::playEffect(const std::string& path, bool loop, f
     return m_nextId++;
 }
 
-void RecordingAudioBackend::stopAllEffects() { m_calls.push_back({Call::StopEffects, {}}); }
+void RecordingAudioBackend::stopAllEffects() {
+    m_calls.push_back({Call::StopEffects, {}});
+}
 
 std::vector<std::string> RecordingAudioBackend::effects() const {
     std::vector<std::string> paths;
@@ -31,7 +35,9 @@ std::vector<std::string> RecordingAudioBackend::effects() const {
     return paths;
 }
 
-AudioBackend& Audio::backend() { return *current(); }
+AudioBackend& Audio::backend() {
+    return *current();
+}
 
 std::unique_ptr<AudioBackend> Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
     auto previous = std::move(current());

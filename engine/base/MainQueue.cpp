@@ -18,7 +18,8 @@ size_t MainQueue::drain() {
         std::lock_guard lock(m_mutex);
         batch.swap(m_tasks);
     }
-    for (auto& task : batch) task();
+    for (auto& task : batch)
+        task();
     return batch.size();
 }
 

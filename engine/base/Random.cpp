@@ -16,7 +16,9 @@ Random& Random::instance() {
     return random;
 }
 
-Random::Random() { seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())); }
+Random::Random() {
+    seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
 
 void Random::seed(uint64_t seed) {
     // As the classic 48-bit generators: the seed fills the high 32 bits, 0x330E the low 16.

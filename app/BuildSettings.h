@@ -1,0 +1,29 @@
+// The build settings: the hosts and product values that do not come from the configuration
+// document. Read once at start-up from the settings file shipped with the assets
+// (assets/settings.json) or from the file given with --settings.
+#pragma once
+
+#include <string>
+
+struct BuildSettings {
+    std::string configHostPrimary;    // plain-HTTP base address, no trailing "/"
+    std::string configHostSecondary;  // the fallback configuration host
+    std::string apiKey;               // one character, sent on every GET
+    std::string statisticsHost;       // try-room host, plain-HTTP base address
+    std::string passwordResetHost;    // host of the fixed password-reset endpoint
+    int passwordResetPort = 0;
+    std::string portalMobileSite;  // web address of the portal's mobile site
+    std::string paymentSite;       // home page of the payment web site
+    std::string storeWebHost;      // web address of the app store, for store links
+};
+
+// Parses a settings document. Returns false with a message telling what to fix when a key is
+// missing, has the wrong type or an impossible value.
+bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string& error);
+
+// Reads and parses the file; an unreadable file is an error like a malformed one.
+bool loadBuildSettings(const std::string& path, BuildSettings& out, std::string& error);
+
+// The settings in effect for this process (empty until start-up installs them).
+const BuildSettings& buildSettings();
+void installBuildSettings(const BuildSettings& settings);

@@ -1,0 +1,107 @@
+#include "engine/scene/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Time.h"
+
+namespace engine {
+
+bool Scheduler::belongsTo(const Timer& timer, const Node& node) const {
+    return !timer.cancelled && timer.owner == &node && !timer.node.expired();
+}
+
+void Scheduler::cancel(Timer& timer) {
+    // Flagged, not erased: the timer may be the one whose callback is running, and the tick's copy
+    // of the list keeps it (and so the callback) alive until the tick is over.
+    timer.cancelled = true;
+}
+
+void Scheduler::schedule(Node& node, Callback callback, double interval, const std::string& key, bool once) {
+    std::weak_ptr<Node> weak = node.weak_from_this();
+    if (weak.expired()) {
+        log("Node::schedule(\"%s\"): the node is not owned by a std::shared_ptr; create it with create() or "
+            "std::make_shared first",
+            key.c_str());
+        return;
+    }
+    if (!callback) {
+        log("Node::schedule(\"%s\"): empty callback", key.c_str());
+        return;
+    }
+    for (auto& timer : m_timers) {
+        if (belongsTo(*timer, node) && timer->key == key) cancel(*timer);
+    }
+    auto timer = std::make_shared<Timer>();
+    timer->node = std::move(weak);
+    timer->owner = &node;
+    timer->key = key;
+    timer->callback = std::move(callback);
+    timer->interval = std::max(0.0, interval);
+    timer->once = once;
+    m_timers.push_back(std::move(timer));
+    pruneIfIdle();
+}
+
+void Scheduler::unschedule(const Node& node, const std::string& key) {
+    for (auto& timer : m_timers) {
+        if (belongsTo(*timer, node) && timer->key == key) cancel(*timer);
+    }
+    pruneIfIdle();
+}
+
+void Scheduler::unscheduleAll(const Node& node) {
+    for (auto& timer : m_timers) {
+        if (belongsTo(*timer, node)) cancel(*timer);
+    }
+    pruneIfIdle();
+}
+
+bool Scheduler::isScheduled(const Node& node, const std::string& key) const {
+    return std::any_of(m_timers.begin(), m_timers.end(),
+                       [&](const auto& timer) { return belongsTo(*timer, node) && timer->key == key; });
+}
+
+void Scheduler::tick(double dt) {
+    ++m_tickDepth;
+    // Callbacks may schedule, unschedule and remove nodes: walk a copy, check each timer again.
+    const auto timers = m_timers;
+    for (const auto& timer : timers) {
+        if (timer->cancelled) continue;
+        const std::shared_ptr<Node> node = timer->node.lock();
+        if (!node) {
+            cancel(*timer);
+            continue;
+        }
+        if (!node->isRunning()) continue;
+        if (timer->interval <= 0) {
+            if (timer->once) cancel(*timer);
+            timer->callback(dt);
+            continue;
+        }
+        timer->elapsed += dt;
+        // One firing per interval that ended, each told the interval it closes, so that a long
+        // frame neither loses firings nor shifts the ones after it.
+        while (!timer->cancelled && node->isRunning() && timer->elapsed >= timer->interval - kTimeEpsilon) {
+            timer->elapsed = std::max(0.0, timer->elapsed - timer->interval);
+            if (timer->once) cancel(*timer);
+            timer->callback(timer->interval);
+        }
+    }
+    --m_tickDepth;
+    pruneIfIdle();
+}
+
+void Scheduler::clear() {
+    for (auto& timer : m_timers)
+        cancel(*timer);
+    m_timers.clear();
+}
+
+void Scheduler::pruneIfIdle() {
+    if (m_tickDepth > 0) return;
+    std::erase_if(m_timers, [](const auto& timer) { return timer->cancelled || timer->node.expired(); });
+}
+
+}  // namespace engine

@@ -1,0 +1,489 @@
+#include "engine/storage/StoredSettings.h"
+
+// Contents
+//   1. SQLite helpers (statements, pragmas)
+//   2. The device key file
+//   3. Opening and closing
+//   4. Typed values
+//   5. Secrets
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+struct StoredSettings::Stored {
+    enum class Kind { Integer, Text, Other } kind = Kind::Other;
+    int64_t integer = 0;
+    std::string text;
+};
+
+namespace {
+
+// ---- 1. SQLite helpers -------------------------------------------------------------------------
+
+// Another process writing the same folder holds its lock for milliseconds; five seconds means it
+// is stuck, and the write is reported as failed rather than freezing the frame loop for longer.
+constexpr int kBusyTimeoutMs = 5000;
+
+struct Finalize {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        log("StoredSettings: cannot prepare \"%s\": %s", sql, sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// Runs a statement that may return one row of text (PRAGMA answers); returns that text.
+std::optional<std::string> execute(sqlite3* db, const char* sql) {
+    Statement statement = prepare(db, sql);
+    if (!statement) return std::nullopt;
+    std::string answer;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (answer.empty() && sqlite3_column_type(statement.get(), 0) != SQLITE_NULL) {
+            answer = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        log("StoredSettings: \"%s\" failed: %s", sql, sqlite3_errmsg(db));
+        return std::nullopt;
+    }
+    return answer;
+}
+
+// ---- 2. The device key file --------------------------------------------------------------------
+
+bool syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool writeAll(int fd, const unsigned char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Writes a fresh key under a temporary name and links it into place, so that a second process
+// creating the key at the same moment never sees a half-written file: one link wins, and both
+// then read the winner's key.
+bool createKeyFile(const std::string& folder, const std::string& path) {
+    const std::string temporary = path + ".new." + std::to_string(::getpid());
+    ::unlink(temporary.c_str());  // left behind by a crash of an earlier process with our pid
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        log("StoredSettings: cannot create the device key %s: %s", temporary.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::array<unsigned char, crypto_secretbox_KEYBYTES> key;
+    randombytes_buf(key.data(), key.size());
+    bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, key.data(), key.size()) && ::fsync(fd) == 0;
+    sodium_memzero(key.data(), key.size());
+    ::close(fd);
+    bool linked = written && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
+    if (!linked)
+        log("StoredSettings: cannot write the device key %s: %s", path.c_str(), std::strerror(errno));
+    ::unlink(temporary.c_str());
+    syncFolder(folder);
+    return linked;
+}
+
+bool loadKeyFile(const std::string& path, std::array<unsigned char, crypto_secretbox_KEYBYTES>& key) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        log("StoredSettings: cannot read the device key %s: %s; secrets are neither stored nor read",
+            path.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat status {};
+    bool loaded = false;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size != static_cast<off_t>(key.size())) {
+        log("StoredSettings: the device key %s is not a file of %zu bytes; secrets are neither stored nor "
+            "read until it is deleted (which loses the secrets stored under it)",
+            path.c_str(), key.size());
+    } else {
+        if ((status.st_mode & 0077) != 0) {
+            log("StoredSettings: the device key %s was readable by others; now owner-only", path.c_str());
+            ::fchmod(fd, 0600);
+        }
+        size_t have = 0;
+        while (have < key.size()) {
+            ssize_t got = ::read(fd, key.data() + have, key.size() - have);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            have += static_cast<size_t>(got);
+        }
+        loaded = have == key.size();
+        if (!loaded)
+            log("StoredSettings: cannot read the device key %s: %s", path.c_str(), std::strerror(errno));
+    }
+    ::close(fd);
+    return loaded;
+}
+
+// A whole decimal number, nothing before or after it (section 4 reads integers stored as text).
+template <typename Number>
+std::optional<Number> parseWhole(std::string_view text) {
+    Number value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+// ---- 3. Opening and closing --------------------------------------------------------------------
+
+StoredSettings& StoredSettings::instance() {
+    static StoredSettings settings;
+    return settings;
+}
+
+StoredSettings::StoredSettings() = default;
+
+StoredSettings::~StoredSettings() {
+    close();
+}
+
+bool StoredSettings::open(const std::string& dataDir) {
+    namespace fs = std::filesystem;
+    std::lock_guard lock(m_mutex);
+    closeConnection();
+    if (dataDir.empty()) {
+        log("StoredSettings: no data folder given; settings stay in memory");
+        return false;
+    }
+    std::error_code error;
+    const bool existed = fs::exists(dataDir, error);
+    fs::create_directories(dataDir, error);
+    if (error || !fs::is_directory(dataDir, error)) {
+        log("StoredSettings: cannot create the data folder %s (%s); settings stay in memory", dataDir.c_str(),
+            error ? error.message().c_str() : "not a folder");
+        return false;
+    }
+    // A folder we create holds the device key: nobody else needs to list it.
+    if (!existed) fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace, error);
+
+    const std::string path = (fs::path(dataDir) / kDatabaseFile).string();
+    if (!openConnection(path)) {
+        log("StoredSettings: cannot open %s; settings stay in memory", path.c_str());
+        return false;
+    }
+    m_dataDir = dataDir;
+    return true;
+}
+
+void StoredSettings::close() {
+    std::lock_guard lock(m_mutex);
+    closeConnection();
+}
+
+bool StoredSettings::isOpen() const {
+    std::lock_guard lock(m_mutex);
+    return m_db != nullptr && !m_dataDir.empty();
+}
+
+bool StoredSettings::flush() {
+    std::lock_guard lock(m_mutex);
+    if (m_db == nullptr || m_dataDir.empty()) return true;
+    // PASSIVE never waits for another process's readers; a checkpoint it cannot finish is finished
+    // by a later one, and durability does not depend on it.
+    int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        log("StoredSettings: checkpoint failed: %s", sqlite3_errmsg(m_db));
+        return false;
+    }
+    // The journal and key files were created in the folder; make their names durable too.
+    return syncFolder(m_dataDir);
+}
+
+bool StoredSettings::openConnection(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        log("StoredSettings: %s", db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    const bool inMemory = path == ":memory:";
+    bool ready = true;
+    if (!inMemory) {
+        auto mode = execute(db, "PRAGMA journal_mode=WAL");
+        if (!mode || *mode != "wal") {
+            log("StoredSettings: %s does not take a write-ahead journal", path.c_str());
+            ready = false;
+        }
+    }
+    // FULL syncs the journal at every commit, so a set that returned survives a power cut. Deleted
+    // values are overwritten, so a secret once written in the clear does not linger in free pages.
+    ready =
+        ready && execute(db, "PRAGMA synchronous=FULL") && execute(db, "PRAGMA secure_delete=ON") &&
+        execute(db,
+                "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+    if (!ready) {
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    return true;
+}
+
+void StoredSettings::closeConnection() {
+    if (m_db != nullptr) sqlite3_close(m_db);  // the last connection folds the journal into the file
+    m_db = nullptr;
+    m_dataDir.clear();
+    if (m_deviceKey) sodium_memzero(m_deviceKey->data(), m_deviceKey->size());
+    m_deviceKey.reset();
+    m_deviceKeyTried = false;
+}
+
+sqlite3* StoredSettings::database() {
+    if (m_db == nullptr) openConnection(":memory:");
+    return m_db;
+}
+
+// ---- 4. Typed values ---------------------------------------------------------------------------
+
+std::optional<StoredSettings::Stored> StoredSettings::read(std::string_view key) {
+    sqlite3* db = database();
+    if (db == nullptr) return std::nullopt;
+    Statement statement = prepare(db, "SELECT value FROM settings WHERE key = ?1");
+    if (!statement) return std::nullopt;
+    bindText(statement.get(), 1, key);
+    int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) {
+        log("StoredSettings: cannot read \"%.*s\": %s", static_cast<int>(key.size()), key.data(),
+            sqlite3_errmsg(db));
+        return std::nullopt;
+    }
+    Stored stored;
+    switch (sqlite3_column_type(statement.get(), 0)) {
+        case SQLITE_INTEGER:
+            stored.kind = Stored::Kind::Integer;
+            stored.integer = sqlite3_column_int64(statement.get(), 0);
+            break;
+        case SQLITE_TEXT:
+            stored.kind = Stored::Kind::Text;
+            stored.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)),
+                               static_cast<size_t>(sqlite3_column_bytes(statement.get(), 0)));
+            break;
+        default:
+            break;
+    }
+    return stored;
+}
+
+bool StoredSettings::writeInteger(std::string_view key, int64_t value) {
+    sqlite3* db = database();
+    if (db == nullptr) return false;
+    Statement statement = prepare(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
+    if (!statement) return false;
+    bindText(statement.get(), 1, key);
+    sqlite3_bind_int64(statement.get(), 2, value);
+    if (sqlite3_step(statement.get()) == SQLITE_DONE) return true;
+    log("StoredSettings: cannot write \"%.*s\": %s", static_cast<int>(key.size()), key.data(),
+        sqlite3_errmsg(db));
+    return false;
+}
+
+bool StoredSettings::writeText(std::string_view key, std::string_view value) {
+    sqlite3* db = database();
+    if (db == nullptr) return false;
+    Statement statement = prepare(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
+    if (!statement) return false;
+    bindText(statement.get(), 1, key);
+    bindText(statement.get(), 2, value);
+    if (sqlite3_step(statement.get()) == SQLITE_DONE) return true;
+    log("StoredSettings: cannot write \"%.*s\": %s", static_cast<int>(key.size()), key.data(),
+        sqlite3_errmsg(db));
+    return false;
+}
+
+bool StoredSettings::eraseKey(std::string_view key) {
+    sqlite3* db = database();
+    if (db == nullptr) return false;
+    Statement statement = prepare(db, "DELETE FROM settings WHERE key = ?1");
+    if (!statement) return false;
+    bindText(statement.get(), 1, key);
+    if (sqlite3_step(statement.get()) == SQLITE_DONE) return true;
+    log("StoredSettings: cannot remove \"%.*s\": %s", static_cast<int>(key.size()), key.data(),
+        sqlite3_errmsg(db));
+    return false;
+}
+
+bool StoredSettings::getBool(std::string_view key, bool defaultValue) {
+    std::lock_guard lock(m_mutex);
+    auto stored = read(key);
+    if (!stored) return defaultValue;
+    if (stored->kind == Stored::Kind::Integer) return stored->integer != 0;
+    if (stored->kind == Stored::Kind::Text) {
+        if (stored->text == "1" || stored->text == "true") return true;
+        if (stored->text == "0" || stored->text == "false") return false;
+    }
+    return defaultValue;
+}
+
+int StoredSettings::getInt(std::string_view key, int defaultValue) {
+    std::lock_guard lock(m_mutex);
+    auto stored = read(key);
+    if (!stored) return defaultValue;
+    if (stored->kind == Stored::Kind::Integer) {
+        bool fits = stored->integer >= std::numeric_limits<int>::min() &&
+                    stored->integer <= std::numeric_limits<int>::max();
+        return fits ? static_cast<int>(stored->integer) : defaultValue;
+    }
+    if (stored->kind == Stored::Kind::Text) return parseWhole<int>(stored->text).value_or(defaultValue);
+    return defaultValue;
+}
+
+std::string StoredSettings::getString(std::string_view key, std::string_view defaultValue) {
+    std::lock_guard lock(m_mutex);
+    auto stored = read(key);
+    if (!stored) return std::string(defaultValue);
+    if (stored->kind == Stored::Kind::Integer) return std::to_string(stored->integer);
+    if (stored->kind == Stored::Kind::Text) return std::move(stored->text);
+    return std::string(defaultValue);
+}
+
+bool StoredSettings::setBool(std::string_view key, bool value) {
+    std::lock_guard lock(m_mutex);
+    return writeInteger(key, value ? 1 : 0);
+}
+
+bool StoredSettings::setInt(std::string_view key, int value) {
+    std::lock_guard lock(m_mutex);
+    return writeInteger(key, value);
+}
+
+bool StoredSettings::setString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(m_mutex);
+    return writeText(key, value);
+}
+
+bool StoredSettings::remove(std::string_view key) {
+    std::lock_guard lock(m_mutex);
+    return eraseKey(key);
+}
+
+// ---- 5. Secrets --------------------------------------------------------------------------------
+
+const StoredSettings::DeviceKey* StoredSettings::deviceKey() {
+    if (m_deviceKeyTried) return m_deviceKey.get();
+    m_deviceKeyTried = true;
+    if (sodium_init() < 0) {
+        log("StoredSettings: libsodium does not start; secrets are neither stored nor read");
+        return nullptr;
+    }
+    auto key = std::make_unique<DeviceKey>();
+    if (m_dataDir.empty()) {
+        // In memory the secrets die with the process, and so may their key.
+        randombytes_buf(key->data(), key->size());
+    } else {
+        const std::string path = (std::filesystem::path(m_dataDir) / kDeviceKeyFile).string();
+        bool present = ::access(path.c_str(), F_OK) == 0 || errno != ENOENT;
+        if (!present && !createKeyFile(m_dataDir, path)) return nullptr;
+        if (!loadKeyFile(path, *key)) {
+            sodium_memzero(key->data(), key->size());
+            return nullptr;
+        }
+    }
+    m_deviceKey = std::move(key);
+    return m_deviceKey.get();
+}
+
+bool StoredSettings::setSecret(std::string_view key, std::string_view plaintext) {
+    std::lock_guard lock(m_mutex);
+    const DeviceKey* deviceKey = this->deviceKey();
+    if (deviceKey == nullptr) {
+        // Keeping the old value would let a stale secret outlive the one the user just chose.
+        log("StoredSettings: secret \"%.*s\" not stored: no usable device key", static_cast<int>(key.size()),
+            key.data());
+        eraseKey(key);
+        return false;
+    }
+    std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                                      plaintext.size());
+    unsigned char* nonce = sealed.data();
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size(), nonce,
+                          deviceKey->data());
+
+    std::string encoded(sodium_base64_encoded_len(sealed.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    encoded.resize(std::strlen(encoded.c_str()));
+    return writeText(key, std::string(kSecretPrefix) + encoded);
+}
+
+std::string StoredSettings::getSecret(std::string_view key, std::string_view defaultValue) {
+    std::lock_guard lock(m_mutex);
+    auto stored = read(key);
+    if (!stored) return std::string(defaultValue);
+    if (stored->kind == Stored::Kind::Integer) return std::to_string(stored->integer);
+    if (stored->kind != Stored::Kind::Text) return std::string(defaultValue);
+    std::string_view text = stored->text;
+    if (!text.starts_with(kSecretPrefix)) return std::move(stored->text);
+
+    text.remove_prefix(kSecretPrefix.size());
+    std::vector<unsigned char> sealed(text.size());
+    size_t sealedLength = 0;
+    const char* end = nullptr;
+    bool decoded = !text.empty() &&
+                   sodium_base642bin(sealed.data(), sealed.size(), text.data(), text.size(), nullptr,
+                                     &sealedLength, &end, sodium_base64_VARIANT_ORIGINAL) == 0 &&
+                   end == text.data() + text.size() &&
+                   sealedLength >= crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    const DeviceKey* deviceKey = decoded ? this->deviceKey() : nullptr;
+    if (deviceKey != nullptr) {
+        const unsigned char* nonce = sealed.data();
+        const size_t cipherLength = sealedLength - crypto_secretbox_NONCEBYTES;
+        std::string plaintext(cipherLength - crypto_secretbox_MACBYTES, '\0');
+        if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plaintext.data()),
+                                       nonce + crypto_secretbox_NONCEBYTES, cipherLength, nonce,
+                                       deviceKey->data()) == 0) {
+            return plaintext;
+        }
+    }
+    log("StoredSettings: secret \"%.*s\" does not decrypt (altered, or sealed under another device key); "
+        "reading the default",
+        static_cast<int>(key.size()), key.data());
+    return std::string(defaultValue);
+}
+
+}  // namespace engine

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "engine/storage/StoredSettings.h"
+
+namespace engine {
+namespace {
+
+// Runs `body` in a child process and returns its exit status (-1: it did not exit normally).
+int inChild(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string integrityOf(const std::string& databasePath) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string answer;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+            return 0;
+        },
+        &answer, nullptr);
+    sqlite3_close(db);
+    return answer;
+}
+
+TEST(StoredSettings, ReadsTheWrittenTypeAndDocumentedConversions) {
+    struct Case {
+        const char* what;
+        std::function<void(StoredSettings&)> write;  // writes key "k"; empty: nothing stored
+        std::optional<bool> asBool;                  // nullopt: reads the default
+        std::optional<int> asInt;
+        std::optional<std::string> asString;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, {}, {}, {}},
+        {"bool true", [](auto& s) { s.setBool("k", true); }, true, 1, "1"},
+        {"bool false", [](auto& s) { s.setBool("k", false); }, false, 0, "0"},
+        {"int", [](auto& s) { s.setInt("k", -42); }, true, -42, "-42"},
+        {"int zero", [](auto& s) { s.setInt("k", 0); }, false, 0, "0"},
+        {"text true", [](auto& s) { s.setString("k", "true"); }, true, {}, "true"},
+        {"text false", [](auto& s) { s.setString("k", "false"); }, false, {}, "false"},
+        {"text number", [](auto& s) { s.setString("k", "120"); }, {}, 120, "120"},
+        {"text one", [](auto& s) { s.setString("k", "1"); }, true, 1, "1"},
+        {"text trailing garbage", [](auto& s) { s.setString("k", "12px"); }, {}, {}, "12px"},
+        {"text beyond int", [](auto& s) { s.setString("k", "99999999999"); }, {}, {}, "99999999999"},
+        {"empty text", [](auto& s) { s.setString("k", ""); }, {}, {}, ""},
+        {"Vietnamese text", [](auto& s) { s.setString("k", "Tài Xỉu"); }, {}, {}, "Tài Xỉu"},
+        {"removed",
+         [](auto& s) {
+             s.setInt("k", 5);
+             s.remove("k");
+         },
+         {},
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredSettings settings;  // in memory: the conversions do not depend on the file
+        if (c.write) c.write(settings);
+        EXPECT_EQ(settings.getBool("k", true), c.asBool.value_or(true));
+        EXPECT_EQ(settings.getBool("k", false), c.asBool.value_or(false));
+        EXPECT_EQ(settings.getInt("k", -7), c.asInt.value_or(-7));
+        EXPECT_EQ(settings.getString("k", "<default>"), c.asString.value_or("<default>"));
+    }
+}
+
+TEST(StoredSettings, KeysAndValuesAreDataNotSql) {
+    StoredSettings settings;
+    const std::string key = "k'); DROP TABLE settings; --";
+    const std::string value = std::string("a'b\"c\0d", 7);
+    ASSERT_TRUE(settings.setString(key, value));
+    ASSERT_TRUE(settings.setInt("other", 3));
+    EXPECT_EQ(settings.getString(key), value);
+    EXPECT_EQ(settings.getInt("other"), 3);
+}
+
+TEST(StoredSettings, WorksInMemoryWhenNeverOpened) {
+    StoredSettings& settings = StoredSettings::instance();
+    settings.close();
+    EXPECT_FALSE(settings.isOpen());
+    EXPECT_TRUE(settings.setBool("bSound", true));
+    EXPECT_TRUE(settings.getBool("bSound"));
+    EXPECT_TRUE(settings.setSecret("password", "pw"));
+    EXPECT_EQ(settings.getSecret("password"), "pw");
+    EXPECT_TRUE(settings.flush());
+    settings.close();
+    EXPECT_FALSE(settings.getBool("bSound")) << "close drops the in-memory values";
+}
+
+TEST(StoredSettings, ReopenKeepsValuesInANewNestedFolder) {
+    TempFolder folder;
+    const std::string dataDir = folder.file("a/b");
+    {
+        StoredSettings settings;
+        ASSERT_TRUE(settings.open(dataDir));
+        EXPECT_TRUE(settings.isOpen());
+        settings.setBool("bRemember", true);
+        settings.setInt("totalLine", 25);
+        settings.setString("username", "người chơi");
+        settings.setSecret("password", "mật khẩu");
+        EXPECT_TRUE(settings.flush());
+        settings.close();
+        EXPECT_FALSE(settings.isOpen());
+        EXPECT_EQ(settings.getInt("totalLine"), 0) << "after close the file is no longer read";
+        ASSERT_TRUE(settings.open(dataDir));
+        EXPECT_EQ(settings.getInt("totalLine"), 25);
+    }
+    StoredSettings again;
+    ASSERT_TRUE(again.open(dataDir));
+    EXPECT_TRUE(again.getBool("bRemember"));
+    EXPECT_EQ(again.getInt("totalLine"), 25);
+    EXPECT_EQ(again.getString("username"), "người chơi");
+    EXPECT_EQ(again.getSecret("password"), "mật khẩu");
+}
+
+TEST(StoredSettings, FolderThatCannotBeCreatedFallsBackToMemory) {
+    TempFolder folder;
+    { std::ofstream(folder.file("plain-file")) << "x"; }
+    StoredSettings settings;
+    EXPECT_FALSE(settings.open(folder.file("plain-file/data")));
+    EXPECT_FALSE(settings.open(""));
+    EXPECT_FALSE(settings.isOpen());
+    EXPECT_TRUE(settings.setInt("k", 1));
+    EXPECT_EQ(settings.getInt("k"), 1);
+}
+
+// A crash is a process that ends without closing anything; every set that returned must be there.
+TEST(StoredSettings, SetsSurviveAProcessKilledWithoutClosing) {
+    TempFolder folder;
+    int status = inChild([&] {
+        StoredSettings settings;
+        if (!settings.open(folder.path())) return 1;
+        for (int i = 0; i < 50; ++i) {
+            if (!settings.setInt("n" + std::to_string(i), i)) return 2;
+        }
+        if (!settings.setSecret("password", "p")) return 3;
+        ::kill(::getpid(), SIGKILL);
+        return 4;
+    });
+    EXPECT_EQ(status, -1) << "the child should have been killed";
+
+    StoredSettings settings;
+    ASSERT_TRUE(settings.open(folder.path()));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(settings.getInt("n" + std::to_string(i), -1), i);
+    EXPECT_EQ(settings.getSecret("password"), "p");
+}
+
+// Two processes start on an empty folder at the same moment: both create the database, switch it
+// to the journal and create the device key; then both write. Nothing is lost and the file is sound.
+TEST(StoredSettings, TwoProcessesWritingOneFolderAtOnce) {
+    TempFolder folder;
+    constexpr int kWrites = 150;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    auto writer = [&](const std::string& who) {
+        char byte;
+        if (::read(go[0], &byte, 1) != 1) return 10;
+        StoredSettings settings;
+        if (!settings.open(folder.path())) return 11;
+        if (!settings.setSecret(who + "/secret", "secret of " + who)) return 12;
+        for (int i = 0; i < kWrites; ++i) {
+            if (!settings.setInt(who + "/" + std::to_string(i), i)) return 13;
+            if (!settings.setString("shared", who)) return 14;
+        }
+        return settings.flush() ? 0 : 15;
+    };
+
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(writer("child"));
+    const char bytes[2] = {1, 1};
+    ASSERT_EQ(::write(go[1], bytes, 2), 2);
+    const int parentResult = writer("parent");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(go[0]);
+    ::close(go[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(parentResult, 0);
+
+    StoredSettings settings;
+    ASSERT_TRUE(settings.open(folder.path()));
+    for (const std::string who : {"child", "parent"}) {
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(settings.getInt(who + "/" + std::to_string(i), -1), i);
+        EXPECT_EQ(settings.getSecret(who + "/secret"), "secret of " + who) << "both used one device key";
+    }
+    const std::string shared = settings.getString("shared");
+    EXPECT_TRUE(shared == "child" || shared == "parent") << shared;
+    settings.close();
+    EXPECT_EQ(integrityOf(folder.file(StoredSettings::kDatabaseFile)), "ok");
+}
+
+}  // namespace
+}  // namespace engine
