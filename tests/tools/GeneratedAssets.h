@@ -1,0 +1,48 @@
+// Reading what vantor-assetgen wrote into the build's assets folder: pictures, atlases, sounds.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace assets_test {
+
+// The build's assets folder, where the generator and the copy of assets/ put everything.
+std::filesystem::path assetsDir();
+// The repository's own assets folder (hand-made files that replace generated ones).
+std::filesystem::path sourceAssetsDir();
+// The generator's command line for an output folder, with the fonts the build uses.
+std::string generatorCommand(const std::filesystem::path& outDir);
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;  // straight alpha, rows top first
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * w + x) * 4]; }
+    uint8_t alpha(int x, int y) const { return at(x, y)[3]; }
+    // Whether any pixel of the rectangle is at least this opaque.
+    bool anyOpaque(int x, int y, int w, int h, uint8_t threshold = 128) const;
+};
+std::optional<Picture> loadPicture(const std::filesystem::path& file);
+
+struct AtlasFrame {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct Atlas {
+    std::string texture;  // relative to the atlas file's folder
+    std::vector<AtlasFrame> frames;
+    std::string error;  // empty when the file parsed as our atlas format
+};
+Atlas readAtlas(const std::filesystem::path& file);
+
+// A sound decoded by SDL_mixer, as mono floats at the mixer's rate.
+struct DecodedSound {
+    double seconds = 0;
+    float peak = 0;
+    std::string error;
+};
+DecodedSound decodeSound(const std::filesystem::path& file);
+
+}  // namespace assets_test

@@ -1,0 +1,34 @@
+#include "Jobs.h"
+
+namespace assetgen {
+
+const std::vector<Job>& allJobs() {
+    static const std::vector<Job> jobs = {
+        {"music", genMusic},
+        {"backgrounds", genBackgrounds},
+        {"paylines", genPaylines},
+        {"sound effects", genEffects},
+        {"symbols", genSymbolAtlas},
+        {"lobby", genLobbyUi},
+        {"dice roll", genDiceRoll},
+        {"prize tables", genPrizeTables},
+        {"banners", genBanners},
+        {"jackpot", genJackpotFrames},
+        {"cards", genCards},
+        {"slot ui", genSlotUi},
+        {"mini game ui", genMiniGameUi},
+        {"buttons", genButtons},
+        {"panels", genPanels},
+        {"icons", genIcons},
+        {"stickers", genStickers},
+        {"tai xiu", genTaiXiuArt},
+        {"digit strips", genDigitStrips},
+        {"dice", genDice},
+        {"edit boxes", genEditBoxes},
+        {"fonts", genFonts},
+        {"resource files", genResourceFiles},
+    };
+    return jobs;
+}
+
+}  // namespace assetgen
