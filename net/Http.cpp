@@ -72,6 +72,13 @@ void Http::httpGet(Completion completion, const std::string& address, const std:
          secrets);
 }
 
+void Http::httpGetWithoutApiKey(Completion completion, const std::string& address, const std::string& tag,
+                                const std::string& cookie) {
+    std::vector<std::string> lines = {kContentTypeLine, std::string("Cookie: ") + cookie};
+    send(std::move(completion), address, tag, engine::HttpRequest::Method::Get, std::move(lines), "",
+         Secrets::None);
+}
+
 void Http::httpPost(Completion completion, const std::string& address, const std::string& tag,
                     bool withCookie, const std::string& body, Secrets secrets) {
     if (body.empty()) return;

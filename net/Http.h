@@ -35,6 +35,11 @@ public:
     static void httpPost(Completion completion, const std::string& address, const std::string& tag,
                          bool withCookie, const std::string& body, Secrets secrets = Secrets::None);
 
+    // Queues a GET with exactly the content-type line and "Cookie: " followed by `cookie`, and no
+    // API-key line (the hub's negotiation); nothing is logged.
+    static void httpGetWithoutApiKey(Completion completion, const std::string& address,
+                                     const std::string& tag, const std::string& cookie);
+
     // The body as text, empty for an absent response; a text that is not empty is logged as
     // "HttpRespone %s:%s" (tag, text). The reply to a request that carries secrets is logged as
     // "***" whole: the portal's replies to those requests may echo what was sent.

@@ -22,6 +22,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainQueue.h"
+#include "engine/network/NetworkActivity.h"
 
 namespace engine {
 namespace {
@@ -371,7 +372,9 @@ void Worker::reapIdle(std::vector<std::unique_ptr<Transfer>>& active) {
 
 class HttpClient::Core : public std::enable_shared_from_this<Core> {
 public:
-    explicit Core(HttpClient* owner) : m_owner(owner) {}
+    // The registration dies with the core, so the counter never reads a dead `this`.
+    explicit Core(HttpClient* owner)
+        : m_owner(owner), m_activity(NetworkActivity::track([this] { return inFlight.size(); })) {}
 
     void send(std::shared_ptr<HttpRequest> request);
     void deliver(TransferResult result);
@@ -386,6 +389,7 @@ private:
     HttpClient* m_owner;
     uint64_t m_nextId = 1;  // never reused, so a result from before a shutdown finds nothing
     std::unique_ptr<Worker> m_worker;
+    NetworkActivity::Registration m_activity;
 };
 
 void HttpClient::Core::send(std::shared_ptr<HttpRequest> request) {

@@ -9,6 +9,7 @@
 //   6. Timers
 //   7. Actions
 //   8. Walking in draw order
+//   9. Drawing and clipping (the renderer, engine/render, defines RenderContext)
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 namespace engine {
 
 class Action;
+class RenderContext;
 
 class Node : public std::enable_shared_from_this<Node> {
 public:
@@ -155,6 +157,15 @@ public:
     // the walk skip or repeat a node, never touch a freed one.
     void visitInDrawOrder(const std::function<void(Node&)>& visit);
 
+    // ---- 9. Drawing and clipping ------------------------------------------------------------------------
+    // Draws the node's own content, not its children; `toWorld` is getNodeToWorldTransform() as the
+    // renderer composed it on its walk. A plain node draws nothing.
+    virtual void draw(RenderContext& /*context*/, const Affine& /*toWorld*/) {}
+    // A clipping node shows itself and its subtree only inside its content rectangle (in world space;
+    // the box around it when rotated). Clips inside clips show the intersection.
+    void setClippingEnabled(bool enabled) { m_clippingEnabled = enabled; }
+    bool isClippingEnabled() const { return m_clippingEnabled; }
+
 protected:
     // Called when the node enters the running scene, before its children enter. A scene that
     // is shown again after the one above it was popped enters again.
@@ -196,6 +207,7 @@ private:
     uint8_t m_displayedOpacity = 255;
     Color3B m_color;
     Color3B m_displayedColor;
+    bool m_clippingEnabled = false;
 
     bool m_running = false;
 };

@@ -1,4 +1,5 @@
-// The timers of all nodes, fired by the frame step. Nodes use it through Node::schedule & co.
+// The timers of all nodes, fired by the frame step. Nodes use it through Node::schedule & co.;
+// an object that is not a node (a network client) schedules here directly with its owner handle.
 #pragma once
 
 #include <functional>
@@ -20,6 +21,14 @@ public:
     void unscheduleAll(const Node& node);
     bool isScheduled(const Node& node, const std::string& key) const;
 
+    // A timer of an object that is not in the scene tree: it ticks in every frame step whatever
+    // scene runs, and ends when unscheduled or when the owner expires, so the callback may capture
+    // the owner's `this`; the owner is kept alive while the callback runs. Same key rule as above.
+    void schedule(std::weak_ptr<const void> owner, Callback callback, double interval, const std::string& key,
+                  bool once);
+    void unschedule(const void* owner, const std::string& key);
+    bool isScheduled(const void* owner, const std::string& key) const;
+
     // Advances the timers of running nodes by dt and fires the due ones, timer by timer in the
     // order they were scheduled. Timers scheduled during the tick start with the next one.
     void tick(double dt);
@@ -29,8 +38,9 @@ public:
 
 private:
     struct Timer {
-        std::weak_ptr<Node> node;
-        const Node* owner = nullptr;  // identity only; valid while `node` has not expired
+        std::weak_ptr<const void> target;  // the node, or the owner of a timer outside the tree
+        const void* owner = nullptr;       // identity only; valid while `target` has not expired
+        const Node* node = nullptr;        // the same object when it is a node, else null
         std::string key;
         Callback callback;
         double interval = 0;
@@ -39,7 +49,9 @@ private:
         bool cancelled = false;
     };
 
-    bool belongsTo(const Timer& timer, const Node& node) const;
+    bool belongsTo(const Timer& timer, const void* owner, const Node* node) const;
+    void add(std::weak_ptr<const void> target, const void* owner, const Node* node, Callback callback,
+             double interval, const std::string& key, bool once);
     void cancel(Timer& timer);
     void pruneIfIdle();
 

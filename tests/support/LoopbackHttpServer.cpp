@@ -1,13 +1,8 @@
 // Contents
-//   1. Canned responses and the self-signed certificate
+//   1. Canned responses
 //   2. Session: one connection, plain or TLS, read with our own framing so the raw header is kept
 //   3. LoopbackHttpServer
 #include "support/LoopbackHttpServer.h"
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <array>
 #include <boost/asio.hpp>
@@ -21,13 +16,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/SelfSignedCertificate.h"
+
 namespace testsupport {
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 
-// ---- 1. Canned responses and the self-signed certificate ----------------------------------------
+// ---- 1. Canned responses ------------------------------------------------------------------------
 
 CannedResponse CannedResponse::text(int status, std::string body) {
     CannedResponse response;
@@ -50,48 +47,6 @@ CannedResponse CannedResponse::silence() {
 }
 
 namespace {
-
-struct Pem {
-    std::string certificate;
-    std::string key;
-};
-
-std::string drain(BIO* bio) {
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    return std::string(data, static_cast<size_t>(length));
-}
-
-// A P-256 key and a certificate for `host` that signs itself, valid from an hour ago for a day.
-Pem makeSelfSignedCertificate(const std::string& host) {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
-    if (!key || !cert) throw std::runtime_error("cannot create a test certificate");
-    X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
-    X509_set_pubkey(cert.get(), key.get());
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(host.c_str()),
-                               -1, -1, 0);
-    X509_set_issuer_name(cert.get(), name);
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
-    const std::string altName = "DNS:" + host;
-    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, altName.c_str());
-    if (!extension) throw std::runtime_error("cannot name the test certificate");
-    X509_add_ext(cert.get(), extension, -1);
-    X509_EXTENSION_free(extension);
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) throw std::runtime_error("cannot sign");
-
-    std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new(BIO_s_mem()), &BIO_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new(BIO_s_mem()), &BIO_free);
-    PEM_write_bio_X509(certBio.get(), cert.get());
-    PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    return {drain(certBio.get()), drain(keyBio.get())};
-}
 
 std::string serialize(const CannedResponse& canned, bool keepAlive) {
     if (!canned.raw.empty()) return canned.raw;
@@ -146,7 +101,7 @@ struct LoopbackHttpServer::Impl {
     asio::io_context io;
     tcp::acceptor acceptor{io};
     std::optional<asio::ssl::context> tls;
-    Pem pem;
+    SelfSignedCertificate pem;
     Transport transport = Transport::Plain;
     uint16_t port = 0;
     std::thread thread;
@@ -334,8 +289,8 @@ void LoopbackHttpServer::start(Transport transport) {
     if (transport == Transport::Tls) {
         impl.pem = makeSelfSignedCertificate("localhost");
         impl.tls.emplace(asio::ssl::context::tls_server);
-        impl.tls->use_certificate_chain(asio::buffer(impl.pem.certificate));
-        impl.tls->use_private_key(asio::buffer(impl.pem.key), asio::ssl::context::pem);
+        impl.tls->use_certificate_chain(asio::buffer(impl.pem.certificatePem));
+        impl.tls->use_private_key(asio::buffer(impl.pem.keyPem), asio::ssl::context::pem);
     }
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
     impl.acceptor.open(endpoint.protocol());
@@ -373,7 +328,7 @@ std::string LoopbackHttpServer::url(const std::string& path) const {
 }
 
 const std::string& LoopbackHttpServer::certificatePem() const {
-    return m_impl->pem.certificate;
+    return m_impl->pem.certificatePem;
 }
 
 void LoopbackHttpServer::route(std::string path, Handler handler) {

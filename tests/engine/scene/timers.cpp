@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "support/SceneTest.h"
 
 namespace engine {
@@ -168,6 +169,43 @@ TEST_F(Timers, PauseWhileTheSceneIsCoveredAndResumeWhereTheyWere) {
     EXPECT_EQ(firings, 0);
     testsupport::advance(0.1, 0.1);
     EXPECT_EQ(firings, 1);
+}
+
+// A network client is no node: its timer ticks whatever scene runs and ends with the client.
+TEST_F(Timers, AnOwnerOutsideTheTreeTicksUnderAnySceneUntilItGoes) {
+    struct Client {
+        int firings = 0;
+    };
+    Scheduler& scheduler = Director::instance().scheduler();
+    auto client = std::make_shared<Client>();
+    Client* raw = client.get();
+    std::weak_ptr<Client> weak = client;
+    scheduler.schedule(
+        weak,
+        [&client, raw](double) {
+            ++raw->firings;
+            if (raw->firings == 3) {
+                client.reset();  // the owner's last reference goes during the firing ...
+                ++raw->firings;  // ... yet it lives until the callback returns (ASan checks)
+            }
+        },
+        1, "ping", false);
+    EXPECT_TRUE(scheduler.isScheduled(raw, "ping"));
+    EXPECT_FALSE(scheduler.isScheduled(raw, "pong"));
+
+    Director::instance().pushScene(Scene::create());  // covers the running scene
+    testsupport::advance(2.5, 0.1);
+    EXPECT_EQ(raw->firings, 2);
+    testsupport::advance(0.5, 0.1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(scheduler.isScheduled(raw, "ping"));
+
+    auto other = std::make_shared<Client>();
+    scheduler.schedule(
+        std::weak_ptr<Client>(other), [&](double) { ++other->firings; }, 1, "ping", false);
+    scheduler.unschedule(other.get(), "ping");
+    testsupport::advance(3, 0.1);
+    EXPECT_EQ(other->firings, 0);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+#include "desktop/DesktopHost.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/host/UrlOpener.h"
+#include "net/Encoding.h"
+
+namespace {
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+// "cardPin", "card_pin", "CARD-PIN" -> card, pin.
+std::vector<std::string> wordsOf(const std::string& key) {
+    std::vector<std::string> words;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty()) words.push_back(lowered(word));
+        word.clear();
+    };
+    for (size_t i = 0; i < key.size(); ++i) {
+        const unsigned char c = key[i];
+        if (!std::isalnum(c)) {
+            flush();
+            continue;
+        }
+        const bool startsWord =
+            std::isupper(c) && i > 0 && std::islower(static_cast<unsigned char>(key[i - 1]));
+        if (startsWord) flush();
+        word += static_cast<char>(c);
+    }
+    flush();
+    return words;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(std::string storeWebHost) : m_storeWebHost(std::move(storeWebHost)) {
+    // The phone opens the store app at the package; here its web page stands in.
+    addLinkMessage("openMarketLink", [this](const engine::BridgeValues& values) {
+        const std::string& package = engine::valueOf(values, "call_string").text();
+        return package.empty() ? std::string() : storeLink(package);
+    });
+    // The phone starts the app when it is installed and opens its page otherwise; no app is
+    // installed on a desktop.
+    addLinkMessage("openApp", [](const engine::BridgeValues& values) {
+        return engine::valueOf(values, "marketLink").text();
+    });
+}
+
+void DesktopHost::send(const std::string& message, const engine::BridgeValues& values) {
+    engine::log("%s", describe(message, values).c_str());
+    auto found = m_linkMessages.find(message);
+    if (found == m_linkMessages.end()) return;
+    const std::string link = found->second(values);
+    if (!link.empty()) engine::UrlOpener::open(link);
+}
+
+void DesktopHost::addLinkMessage(const std::string& message, LinkOf link) {
+    m_linkMessages[message] = std::move(link);
+}
+
+std::string DesktopHost::storeLink(const std::string& package) const {
+    std::string base = m_storeWebHost;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + "/apps/details?id=" + percentEncode(package);
+}
+
+std::string DesktopHost::describe(const std::string& message, const engine::BridgeValues& values) {
+    std::string line = "host: " + message + " {";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) line += ", ";
+        first = false;
+        line += key + ": " + (isSecretKey(key) ? std::string("<hidden>") : value.describe());
+    }
+    return line + "}";
+}
+
+bool DesktopHost::isSecretKey(const std::string& key) {
+    // Stems long enough to stand for a secret wherever they appear, even run together
+    // ("accesstoken", "nhapmatkhau").
+    static constexpr std::array<std::string_view, 8> kStems = {
+        "password", "passwd", "token", "secret", "cookie", "credential", "passcode", "matkhau"};
+    // Short ones only as a word of their own, or "spin" and "passenger" would count.
+    static constexpr std::array<std::string_view, 6> kWords = {"pin", "pwd", "pass", "otp", "auth", "mk"};
+    const std::string flat = lowered(key);
+    for (auto stem : kStems)
+        if (flat.find(stem) != std::string::npos) return true;
+    for (const auto& word : wordsOf(key))
+        for (auto secret : kWords)
+            if (word == secret) return true;
+    return false;
+}
+
+std::string DesktopHost::describeLink(const std::string& url) {
+    const size_t fragment = url.find('#');
+    const std::string withoutFragment = url.substr(0, fragment);
+    const size_t query = withoutFragment.find('?');
+    std::string out = withoutFragment.substr(0, query);
+    if (query != std::string::npos) {
+        out += '?';
+        size_t at = query + 1;
+        while (true) {
+            const size_t end = std::min(withoutFragment.find('&', at), withoutFragment.size());
+            const std::string pair = withoutFragment.substr(at, end - at);
+            const size_t equals = pair.find('=');
+            const std::string key = pair.substr(0, equals);
+            out += equals != std::string::npos && isSecretKey(key) ? key + "=<hidden>" : pair;
+            if (end >= withoutFragment.size()) break;
+            out += '&';
+            at = end + 1;
+        }
+    }
+    // An address's fragment may carry an access token (sign-in pages hand them back that way).
+    if (fragment != std::string::npos) out += "#<hidden>";
+    return out;
+}

@@ -1,0 +1,307 @@
+// Contents
+//   1. Start-up and shut-down
+//   2. The host of the game: bridge, audio, text input, links
+//   3. Running time: real (wall clock) or virtual (--fast)
+//   4. One frame
+#include "desktop/Program.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "app/AppDelegate.h"
+#include "app/BuildSettings.h"
+#include "desktop/DesktopHost.h"
+#include "engine/audio/MixerAudioBackend.h"
+#include "engine/base/Assets.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/host/Bridge.h"
+#include "engine/host/UrlOpener.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/NetworkActivity.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/LayoutLoader.h"
+#include "net/Http.h"
+
+namespace {
+
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+constexpr const char* kTitle = "Vantor";
+
+// While the network holds virtual time still, the loop looks again this often (real time).
+constexpr auto kNetworkPoll = std::chrono::milliseconds(1);
+
+engine::Director& director() {
+    return engine::Director::instance();
+}
+
+}  // namespace
+
+Program::Program(Options options) : m_options(std::move(options)) {}
+
+Program::~Program() {
+    shutDown();
+}
+
+void Program::requestStop() {
+    g_stopRequested = true;
+}
+
+bool Program::stopRequested() const {
+    return g_stopRequested || (m_input && m_input->isCloseRequested());
+}
+
+// ---- 1. Start-up and shut-down ------------------------------------------------------------------
+
+int Program::run() {
+    ScriptDriver script;
+    std::string error;
+    if (!m_options.scriptFile.empty()) {
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(m_options.scriptFile, ignored)) {
+            std::fprintf(stderr, "vantor: cannot read the script %s\n", m_options.scriptFile.c_str());
+            return 2;
+        }
+        // A line outside the language fails the run like a failed expectation, before it starts.
+        if (!script.load(m_options.scriptFile, error)) {
+            std::fprintf(stderr, "vantor: script %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (const int status = startUp(); status != 0) {
+        shutDown();
+        return status;
+    }
+    // The first picture, as soon as the game is up.
+    frame(0);
+
+    int status = 0;
+    if (!m_options.scriptFile.empty()) {
+        if (script.run(*this, error)) {
+            engine::log("vantor: script %s passed", m_options.scriptFile.c_str());
+        } else {
+            std::fprintf(stderr, "vantor: script %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    const bool bounded = !m_options.scriptFile.empty() || !m_options.screenshotFile.empty();
+    if (status == 0 && (m_options.seconds >= 0 || !bounded)) runFor(m_options.seconds);
+    if (status == 0 && !m_options.screenshotFile.empty() && !stopRequested() &&
+        !saveScreenshot(m_options.screenshotFile))
+        status = 1;
+    shutDown();
+    return status;
+}
+
+int Program::startUp() {
+    BuildSettings settings;
+    std::string error;
+    if (!loadBuildSettings(m_options.settingsFile, settings, error)) {
+        std::fprintf(stderr, "vantor: settings file %s: %s\n", m_options.settingsFile.c_str(), error.c_str());
+        return 2;
+    }
+    installBuildSettings(settings);
+    Http::setApiKey(settings.apiKey);
+    engine::Assets::setRoot(m_options.assetsDir);
+
+    if (!engine::StoredSettings::instance().open(m_options.dataDir)) {
+        std::fprintf(stderr, "vantor: cannot open the data folder %s\n", m_options.dataDir.c_str());
+        return 2;
+    }
+
+    if (!m_options.headless) m_windowed = openWindow();
+    installHost();
+
+    // The home screen arrives with the lobby; until then the first scene is an empty one.
+    // Shared: the factory lives on in the application, after this function.
+    auto layoutFailed = std::make_shared<bool>(false);
+    AppDelegate::SceneFactory firstScene = [] { return engine::Scene::create(); };
+    if (!m_options.layoutName.empty()) {
+        firstScene = [name = m_options.layoutName, layoutFailed]() -> std::shared_ptr<engine::Scene> {
+            auto root = engine::ui::LayoutLoader::load(name);
+            if (!root) {
+                *layoutFailed = true;
+                return nullptr;
+            }
+            auto scene = engine::Scene::create();
+            scene->addChild(root);
+            return scene;
+        };
+    }
+    m_app = std::make_unique<AppDelegate>(std::move(firstScene));
+    engine::DisplayConfig requested;
+    m_app->initContextAttributes(requested);
+    if (!m_app->applicationDidFinishLaunching()) {
+        if (*layoutFailed) {
+            std::fprintf(stderr, "vantor: cannot show the layout %s\n", m_options.layoutName.c_str());
+            return 2;
+        }
+        std::fprintf(stderr, "vantor: the game did not start\n");
+        return 1;
+    }
+
+    // The frame has the design size the game just set up, so the renderer comes after launch.
+    if (m_windowed) {
+        m_renderer = m_platform.createRenderer();
+        if (!m_renderer) {
+            engine::log("vantor: cannot draw in the window; running headless");
+            m_platform.shutdown();
+            m_windowed = false;
+        }
+    }
+    if (!m_renderer) m_renderer = engine::Renderer::createHeadless();
+    installLinkOpener();
+
+    if (m_windowed)
+        m_input = std::make_unique<InputRouter>(*m_app, [this] { return m_platform.windowSize(); });
+    m_virtualTime = m_options.fast && !m_windowed;
+    if (m_options.fast && m_windowed)
+        engine::log("vantor: --fast is for headless runs; the window runs in real time");
+
+    const auto& display = director().displayConfig();
+    const engine::Size window = m_platform.windowSize();
+    const std::string mode =
+        m_windowed ? "window " + std::to_string(int(window.width)) + "x" + std::to_string(int(window.height))
+                   : std::string(m_virtualTime ? "headless, virtual time" : "headless");
+    engine::log("vantor: view \"%s\" %gx%g, %s, %.0f Hz, %s, data in %s", display.viewName.c_str(),
+                display.designSize.width, display.designSize.height,
+                display.policy == engine::ResolutionPolicy::ExactFit ? "exact fit" : "show all",
+                1.0 / display.frameInterval, mode.c_str(), m_options.dataDir.c_str());
+    m_lastFrame = engine::monotonicSeconds();
+    return 0;
+}
+
+bool Program::openWindow() {
+    const engine::Size design = AppDelegate::displaySetup().designSize;
+    std::string reason;
+    if (m_platform.init(kTitle, int(design.width), int(design.height), reason)) return true;
+    engine::log("vantor: %s; running headless", reason.c_str());
+    return false;
+}
+
+void Program::shutDown() {
+    if (!m_app) {
+        m_platform.shutdown();
+        return;
+    }
+    engine::HttpClient::instance().shutdown();
+    director().reset();
+    engine::ui::EditBox::setTextInputHandler({});
+    engine::Bridge::instance().removeAllCallbacks();
+    engine::Bridge::instance().setBackend(nullptr);
+    engine::UrlOpener::setOpener({});
+    engine::Audio::setBackend(nullptr);
+    engine::StoredSettings::instance().flush();
+    engine::StoredSettings::instance().close();
+    m_input.reset();
+    m_renderer.reset();
+    m_app.reset();
+    m_platform.shutdown();
+}
+
+// ---- 2. The host of the game --------------------------------------------------------------------
+
+void Program::installHost() {
+    engine::Bridge::instance().setBackend(std::make_unique<DesktopHost>(buildSettings().storeWebHost));
+    // Headless, and in tests, the device is SDL's dummy one: nothing is heard, yet every sound is
+    // decoded, so a broken file still shows in the log.
+    using Device = engine::MixerAudioBackend::Device;
+    auto audio = engine::MixerAudioBackend::open(m_windowed ? Device::System : Device::Silent);
+    if (!audio && m_windowed) {
+        engine::log("vantor: playing the sounds on a silent device");
+        audio = engine::MixerAudioBackend::open(Device::Silent);
+    }
+    if (audio) engine::Audio::setBackend(std::move(audio));
+
+    engine::ui::EditBox::setTextInputHandler([this](const engine::ui::EditBox::TextInputRequest& request) {
+        m_platform.setTextInput(request.active);
+    });
+}
+
+void Program::installLinkOpener() {
+    if (m_windowed) {
+        engine::UrlOpener::setOpener([](const std::string& url) {
+            engine::log("vantor: opening %s in the browser", DesktopHost::describeLink(url).c_str());
+            return SdlPlatform::openUrl(url);
+        });
+    } else {
+        // Without a window nobody would see the page; the log tells what it was.
+        engine::UrlOpener::setOpener([](const std::string& url) {
+            engine::log("vantor: headless, so not opening %s", DesktopHost::describeLink(url).c_str());
+            return true;
+        });
+    }
+}
+
+// ---- 3. Running time ----------------------------------------------------------------------------
+
+double Program::frameInterval() const {
+    return director().displayConfig().frameInterval;
+}
+
+bool Program::runFor(double seconds) {
+    // Virtual time needs an end; a run without one goes at the player's pace.
+    return m_virtualTime && seconds >= 0 ? runVirtualTime(seconds) : runRealTime(seconds);
+}
+
+bool Program::runRealTime(double seconds) {
+    const double start = engine::monotonicSeconds();
+    while (!stopRequested()) {
+        const double now = engine::monotonicSeconds();
+        frame(now - m_lastFrame);
+        m_lastFrame = now;
+        // The last frame comes at or after the end, so the game has lived the whole time.
+        if (seconds >= 0 && now - start >= seconds) return true;
+        const double next = m_lastFrame + frameInterval();
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(std::max(0.0, next - engine::monotonicSeconds())));
+    }
+    return false;
+}
+
+bool Program::runVirtualTime(double seconds) {
+    double left = seconds;
+    // The tolerance keeps 1 s in 1/60 s frames at 60 frames, not 60 and a sliver.
+    while (left > 1e-9) {
+        if (stopRequested()) return false;
+        const double dt = m_clock.allow(std::min(frameInterval(), left), engine::NetworkActivity::inFlight(),
+                                        engine::monotonicSeconds());
+        // A frame of no time delivers the replies while timers and actions stand still.
+        frame(dt);
+        if (dt == 0) std::this_thread::sleep_for(kNetworkPoll);
+        left -= dt;
+    }
+    m_lastFrame = engine::monotonicSeconds();
+    return !stopRequested();
+}
+
+bool Program::saveScreenshot(const std::string& path) {
+    if (!m_renderer) {
+        engine::log("vantor: nothing to draw with; no screenshot %s", path.c_str());
+        return false;
+    }
+    m_renderer->drawFrame();
+    if (!m_renderer->saveScreenshot(path)) return false;
+    engine::log("vantor: screenshot %s", path.c_str());
+    return true;
+}
+
+// ---- 4. One frame ------------------------------------------------------
+
+void Program::frame(double dt) {
+    if (m_input) m_platform.pollEvents([this](const SdlPlatform::Event& event) { m_input->handle(event); });
+    director().step(dt);
+    // Headless, a frame is drawn only for a screenshot: nobody would see the others.
+    if (m_input && !m_input->isInBackground()) m_renderer->drawFrame();
+}

@@ -1,0 +1,160 @@
+#include "desktop/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/render/Renderer.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VANTOR_LEAK_CHECKS 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define VANTOR_LEAK_CHECKS 1
+#endif
+
+#ifdef VANTOR_LEAK_CHECKS
+// D-Bus, which SDL's video starts for the screen saver and the input methods, keeps its
+// connection data for the life of the process: not a leak of ours for a sanitized build's checker.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
+namespace {
+
+SDL_Window* windowOf(void* window) {
+    return static_cast<SDL_Window*>(window);
+}
+
+}  // namespace
+
+SdlPlatform::~SdlPlatform() {
+    shutdown();
+    // Last of all: whatever else started SDL (audio, the renderer's fonts) has shut down by now.
+    SDL_Quit();
+}
+
+bool SdlPlatform::init(const std::string& title, int width, int height, std::string& reason) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        reason = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    // A click that brings the window to the front is also a touch, as on a phone.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reason = std::string("SDL cannot start its video: ") + SDL_GetError();
+        return false;
+    }
+    m_videoUp = true;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window) {
+        reason = std::string("SDL cannot open a window: ") + SDL_GetError();
+        shutdown();
+        return false;
+    }
+    m_window = window;
+    // SDL starts with text input on; here it follows the focus of the edit boxes.
+    SDL_StopTextInput();
+    return true;
+}
+
+std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer() {
+    if (!m_window) return nullptr;
+    // The engine draws every frame in software already; the window only shows it. SDL's software
+    // renderer does that without loading the GL stack, so a window shows what a headless run
+    // writes on every machine, with or without a graphics driver.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetRenderer(windowOf(m_window)))
+        m_renderer = SDL_CreateRenderer(windowOf(m_window), -1, SDL_RENDERER_SOFTWARE);
+    return engine::Renderer::createForWindow(m_window);
+}
+
+void SdlPlatform::shutdown() {
+    if (m_renderer) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(m_renderer));
+    m_renderer = nullptr;
+    if (m_window) SDL_DestroyWindow(windowOf(m_window));
+    m_window = nullptr;
+    if (m_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_videoUp = false;
+    m_pointerDown = false;
+}
+
+engine::Size SdlPlatform::windowSize() const {
+    if (!m_window) return {};
+    int width = 0, height = 0;
+    SDL_GetWindowSize(windowOf(m_window), &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+void SdlPlatform::pollEvents(const std::function<void(const Event&)>& handle) {
+    if (!m_videoUp) return;
+    using Kind = Event::Kind;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) == 1) {
+        switch (e.type) {
+            case SDL_QUIT:
+                handle({Kind::Quit, {}, {}});
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) handle({Kind::Quit, {}, {}});
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) handle({Kind::Restored, {}, {}});
+                // The button's release may never come to a window that lost sight or focus.
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    m_pointerDown = false;
+                    handle({Kind::Minimized, {}, {}});
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    m_pointerDown = false;
+                    handle({Kind::FocusLost, {}, {}});
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                m_pointerDown = true;
+                handle({Kind::PointerDown, {float(e.button.x), float(e.button.y)}, {}});
+                break;
+            case SDL_MOUSEMOTION:
+                if (m_pointerDown) handle({Kind::PointerMoved, {float(e.motion.x), float(e.motion.y)}, {}});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT || !m_pointerDown) break;
+                m_pointerDown = false;
+                handle({Kind::PointerUp, {float(e.button.x), float(e.button.y)}, {}});
+                break;
+            case SDL_TEXTINPUT:
+                handle({Kind::TextInput, {}, e.text.text});
+                break;
+            case SDL_TEXTEDITING:
+                handle({Kind::TextEditing, {}, e.edit.text});
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE) handle({Kind::Backspace, {}, {}});
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    handle({Kind::Return, {}, {}});
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlPlatform::setTextInput(bool on) {
+    if (!m_videoUp) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool SdlPlatform::openUrl(const std::string& url) {
+    return SDL_OpenURL(url.c_str()) == 0;
+}

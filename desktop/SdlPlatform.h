@@ -1,0 +1,64 @@
+// The SDL glue of the desktop program: the window, its events, text input and the browser. The
+// only file of desktop/ that speaks SDL; the rest sees these verbs and the Event below.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/Types.h"
+
+namespace engine {
+class Renderer;
+}
+
+class SdlPlatform {
+public:
+    struct Event {
+        enum class Kind {
+            Quit,          // the window was closed
+            Minimized,     // the window went out of sight
+            Restored,      // and came back
+            FocusLost,     // keyboard and mouse went to another window
+            PointerDown,   // left mouse button, at `position`
+            PointerMoved,  // with the button held
+            PointerUp,
+            TextInput,    // committed text in `text` (UTF-8)
+            TextEditing,  // the input method's composition in `text`, empty when it ends
+            Backspace,
+            Return,
+        };
+        Kind kind;
+        engine::Vec2 position;  // window points from the top-left corner
+        std::string text;
+    };
+
+    SdlPlatform() = default;
+    ~SdlPlatform();  // shuts down
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Opens a resizable window; false with the reason when there is no display to open it on.
+    bool init(const std::string& title, int width, int height, std::string& reason);
+    void shutdown();
+    bool hasWindow() const { return m_window != nullptr; }
+    // The renderer that shows its frames in the window; null (logged) when SDL cannot draw there.
+    // Must be destroyed before shutdown().
+    std::unique_ptr<engine::Renderer> createRenderer();
+    engine::Size windowSize() const;
+
+    // Hands every event that arrived since the last call to `handle`.
+    void pollEvents(const std::function<void(const Event&)>& handle);
+
+    // On while an edit box has the focus: the input method and text events follow it.
+    void setTextInput(bool on);
+
+    // Hands the address to the system browser.
+    static bool openUrl(const std::string& url);
+
+private:
+    void* m_window = nullptr;    // SDL_Window*
+    void* m_renderer = nullptr;  // SDL_Renderer* of the window
+    bool m_videoUp = false;
+    bool m_pointerDown = false;
+};

@@ -1,0 +1,158 @@
+#include "devserver/DevServer.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "devserver/ChatHub.h"
+#include "devserver/EventLoop.h"
+#include "devserver/GameHub.h"
+#include "devserver/HttpServer.h"
+#include "devserver/HubServer.h"
+#include "devserver/Json.h"
+
+namespace devserver {
+
+struct DevServer::Parts {
+    EventLoop loop;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<SlotMachine> machine;
+    FaultPlan faults;
+    std::unique_ptr<HubServer> gameServer;
+    std::unique_ptr<HubServer> chatServer;
+    std::unique_ptr<GameHub> gameHub;
+    std::unique_ptr<ChatHub> chatHub;
+    std::unique_ptr<Portal> portal;
+    std::unique_ptr<HttpServer> http;
+    bool stopping = false;
+};
+
+DevServer::DevServer(const DevOptions& options) : m_options(options), m_parts(std::make_unique<Parts>()) {}
+
+DevServer::~DevServer() = default;
+
+void DevServer::start() {
+    Parts& parts = *m_parts;
+    std::filesystem::create_directories(m_options.dataDir);
+    ::chmod(m_options.dataDir.c_str(), 0700);
+    parts.store =
+        std::make_unique<Store>((std::filesystem::path(m_options.dataDir) / "devserver.sqlite").string());
+    std::string seedFile = m_options.seedFile;
+#ifdef VANTOR_SOURCE_DIR
+    if (seedFile.empty()) seedFile = std::string(VANTOR_SOURCE_DIR) + "/devserver/seed.json";
+#endif
+    if (!parts.store->seeded()) {
+        std::ifstream in(seedFile);
+        if (!in)
+            throw std::runtime_error("cannot read the seed file " + seedFile + " (use --seed-file FILE)");
+        std::stringstream text;
+        text << in.rdbuf();
+        parts.store->seedOnce(text.str());
+    }
+    const uint64_t seed = m_options.seed ? *m_options.seed : std::random_device{}();
+    parts.machine = std::make_unique<SlotMachine>(seed);
+
+    auto accountOf = [this](const HttpRequest& request) { return m_parts->portal->accountOf(request); };
+    parts.gameServer = std::make_unique<HubServer>(parts.loop, "/signalr", accountOf);
+    parts.chatServer = std::make_unique<HubServer>(parts.loop, "/chat", accountOf);
+    parts.gameHub =
+        std::make_unique<GameHub>(parts.loop, *parts.store, *parts.gameServer, *parts.machine, "gameHub");
+    parts.chatHub = std::make_unique<ChatHub>(*parts.store, *parts.chatServer, "chatHub");
+    parts.gameServer->addHub(*parts.gameHub);
+    parts.chatServer->addHub(*parts.chatHub);
+
+    HttpServer::Routes routes;
+    routes.http = [this](const HttpRequest& request) {
+        Parts& p = *m_parts;
+        for (HubServer* hubs : {p.gameServer.get(), p.chatServer.get()}) {
+            if (request.localPort != m_addresses.main || !hubs->handles(request.path)) continue;
+            const std::string service = hubs == p.gameServer.get() ? "hub" : "chat";
+            if (auto fault = p.faults.apply(service)) return *fault;
+            HttpReply reply = hubs->handleHttp(request);
+            reply.delayMs = p.faults.delayMs(service);
+            return reply;
+        }
+        return p.portal->handle(request);
+    };
+    routes.upgrade = [this](const HttpRequest& request,
+                            HttpReply& refusal) -> std::shared_ptr<WebSocketListener> {
+        Parts& p = *m_parts;
+        for (HubServer* hubs : {p.gameServer.get(), p.chatServer.get()})
+            if (request.localPort == m_addresses.main && hubs->handles(request.path)) {
+                if (p.faults.mode(hubs == p.gameServer.get() ? "hub" : "chat") != FaultPlan::Mode::None) {
+                    refusal = HttpReply::text(503, "Máy chủ đang bảo trì.");
+                    return nullptr;
+                }
+                return hubs->upgrade(request, refusal);
+            }
+        refusal = HttpReply::text(404, "Không tìm thấy.");
+        return nullptr;
+    };
+    parts.http = std::make_unique<HttpServer>(parts.loop, std::move(routes));
+    const bool fixed = m_options.port != 0;
+    m_addresses.configPrimary = parts.http->listen(fixed ? static_cast<uint16_t>(m_options.port) : 0);
+    m_addresses.configSecondary = parts.http->listen(fixed ? static_cast<uint16_t>(m_options.port + 1) : 0);
+    m_addresses.main = parts.http->listen(fixed ? static_cast<uint16_t>(m_options.port + 2) : 0);
+    m_addresses.configVersion = m_options.configVersion;
+    parts.portal = std::make_unique<Portal>(*parts.store, *parts.gameHub, parts.faults, m_addresses, seed);
+
+    const std::string base = m_addresses.base();
+    auto line = [this](const std::string& service, const std::string& address) {
+        m_lines.push_back("vantor-devserver: " + service + " " + address);
+    };
+    line("config-primary",
+         "http://127.0.0.1:" + std::to_string(m_addresses.configPrimary) + "/api/GameConfig/getGameInfoNew");
+    line("config-secondary", "http://127.0.0.1:" + std::to_string(m_addresses.configSecondary) +
+                                 "/api/GameConfig/getGameInfoNew");
+    line("portal", base);
+    line("statistics", base + "/api/Statistic");
+    line("password-reset", base + "/portal/api/Account/ResetPassword");
+    line("game-hub", base + "/signalr");
+    line("chat-hub", base + "/chat");
+    line("development", base + "/dev");
+
+    if (!m_options.clientSettingsFile.empty()) {
+        std::ofstream out(m_options.clientSettingsFile, std::ios::trunc);
+        out << clientSettings();
+        if (!out) throw std::runtime_error("cannot write " + m_options.clientSettingsFile);
+    }
+}
+
+std::string DevServer::clientSettings() const {
+    const std::string base = m_addresses.base();
+    return "{\n    \"_comment\": \"Written by vantor-devserver: every build setting points at it.\",\n"
+           "    \"configHostPrimary\": " +
+           jsonString("http://127.0.0.1:" + std::to_string(m_addresses.configPrimary)) +
+           ",\n    \"configHostSecondary\": " +
+           jsonString("http://127.0.0.1:" + std::to_string(m_addresses.configSecondary)) +
+           ",\n    \"apiKey\": \"1\",\n    \"statisticsHost\": " + jsonString(base) +
+           ",\n    \"passwordResetHost\": \"127.0.0.1\",\n    \"passwordResetPort\": " +
+           std::to_string(m_addresses.main) + ",\n    \"portalMobileSite\": " + jsonString(base + "/mobile") +
+           ",\n    \"paymentSite\": " + jsonString(base + "/payment") +
+           ",\n    \"storeWebHost\": " + jsonString(base + "/store") + "\n}\n";
+}
+
+void DevServer::run(bool stopOnSignals) {
+    if (stopOnSignals) m_parts->loop.onStopSignals([this] { stop(); });
+    m_parts->loop.run();
+}
+
+void DevServer::stop() {
+    m_parts->loop.post([this] {
+        Parts& parts = *m_parts;
+        if (parts.stopping) return;
+        parts.stopping = true;
+        parts.gameServer->closeAll();
+        parts.chatServer->closeAll();
+        parts.http->close();
+        // Every change was committed when its request was answered; this folds the log back in.
+        parts.store->database().checkpoint();
+        // Close frames get a moment to leave before the loop ends.
+        parts.loop.after(std::chrono::milliseconds(100), [&parts] { parts.loop.stop(); });
+    });
+}
+
+}  // namespace devserver

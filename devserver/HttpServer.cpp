@@ -1,0 +1,296 @@
+#include "devserver/HttpServer.h"
+
+// Contents
+//   1. Conversions between Beast messages and ours
+//   2. WebSocket session
+//   3. HTTP session
+//   4. HttpServer
+
+#include <algorithm>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace devserver {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+    asio::io_context& io;
+    Routes routes;
+    std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
+    // Every connection with the way to end it; entries of ended connections are swept out.
+    std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> closers;
+    bool closed = false;
+
+    Impl(asio::io_context& context, Routes r) : io(context), routes(std::move(r)) {}
+    void accept(tcp::acceptor& acceptor);
+
+    void track(const std::shared_ptr<void>& session, std::function<void()> closer) {
+        if (closers.size() >= sweepAt) {
+            std::erase_if(closers, [](const auto& entry) { return entry.first.expired(); });
+            sweepAt = std::max<size_t>(1024, closers.size() * 2);
+        }
+        closers.emplace_back(session, std::move(closer));
+    }
+    size_t sweepAt = 1024;
+};
+
+namespace {
+
+// ---- 1. Conversions ------------------------------------------------------------------------------
+
+HttpRequest toRequest(const http::request<http::string_body>& message, const tcp::endpoint& remote,
+                      uint16_t localPort) {
+    HttpRequest request;
+    request.method = std::string(message.method_string());
+    request.target = std::string(message.target());
+    const size_t question = request.target.find('?');
+    request.path = request.target.substr(0, question);
+    if (question != std::string::npos) request.query = parseQuery(request.target.substr(question + 1));
+    for (const auto& field : message) {
+        std::string name(field.name_string());
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        request.headers.emplace(std::move(name), std::string(field.value()));
+    }
+    request.body = message.body();
+    request.fromLoopback = remote.address().is_loopback();
+    request.localPort = localPort;
+    return request;
+}
+
+http::response<http::string_body> toResponse(const HttpReply& reply, unsigned version, bool keepAlive) {
+    http::response<http::string_body> response(static_cast<http::status>(reply.status), version);
+    response.set(http::field::server, "vantor-devserver");
+    response.set(http::field::content_type, reply.contentType);
+    for (const auto& [name, value] : reply.headers)
+        response.insert(name, value);
+    response.body() = reply.body;
+    response.keep_alive(keepAlive);
+    response.prepare_payload();
+    return response;
+}
+
+// ---- 2. WebSocket session ------------------------------------------------------------------------
+
+class WebSocketSession : public WebSocketPeer, public std::enable_shared_from_this<WebSocketSession> {
+public:
+    WebSocketSession(tcp::socket socket, std::shared_ptr<WebSocketListener> listener)
+        : m_stream(std::move(socket)), m_listener(std::move(listener)) {}
+
+    void start(http::request<http::string_body> request) {
+        m_stream.read_message_max(HttpServer::kMessageLimit);
+        m_stream.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        m_stream.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+            response.set(http::field::server, "vantor-devserver");
+        }));
+        m_request = std::move(request);
+        m_stream.async_accept(m_request, [self = shared_from_this()](beast::error_code error) {
+            if (error) return self->finish();
+            self->m_listener->onOpen(self);
+            self->read();
+        });
+    }
+
+    void send(std::string text) override {
+        if (m_finished || m_closing) return;
+        m_queue.push_back(std::move(text));
+        if (m_queue.size() == 1) writeNext();
+    }
+
+    void close() override {
+        if (m_finished || m_closing) return;
+        m_closing = true;
+        if (m_queue.empty()) closeNow();
+    }
+
+    void shutdown() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(m_stream).socket().close(ignored);
+    }
+
+private:
+    void read() {
+        m_stream.async_read(m_buffer, [self = shared_from_this()](beast::error_code error, size_t) {
+            if (error) return self->finish();
+            if (self->m_stream.got_text())
+                self->m_listener->onText(beast::buffers_to_string(self->m_buffer.data()));
+            self->m_buffer.consume(self->m_buffer.size());
+            self->read();
+        });
+    }
+
+    void writeNext() {
+        m_stream.text(true);
+        m_stream.async_write(asio::buffer(m_queue.front()),
+                             [self = shared_from_this()](beast::error_code error, size_t) {
+                                 if (error) return self->finish();
+                                 self->m_queue.pop_front();
+                                 if (!self->m_queue.empty()) return self->writeNext();
+                                 if (self->m_closing) self->closeNow();
+                             });
+    }
+
+    void closeNow() {
+        m_stream.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
+            // The read loop ends with the peer's answering close frame and calls finish().
+        });
+    }
+
+    void finish() {
+        if (m_finished) return;
+        m_finished = true;
+        m_queue.clear();
+        auto listener = std::move(m_listener);
+        if (listener) listener->onClosed();
+    }
+
+    websocket::stream<beast::tcp_stream> m_stream;
+    std::shared_ptr<WebSocketListener> m_listener;
+    http::request<http::string_body> m_request;
+    beast::flat_buffer m_buffer;
+    std::deque<std::string> m_queue;
+    bool m_closing = false;
+    bool m_finished = false;
+};
+
+// ---- 3. HTTP session -----------------------------------------------------------------------------
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
+        : m_stream(std::move(socket)), m_server(std::move(server)) {
+        beast::error_code ignored;
+        m_remote = m_stream.socket().remote_endpoint(ignored);
+        m_localPort = m_stream.socket().local_endpoint(ignored).port();
+    }
+
+    void read() {
+        m_parser.emplace();
+        m_parser->header_limit(16 * 1024);
+        m_parser->body_limit(HttpServer::kBodyLimit);
+        // A client that says nothing for a minute is gone; keep-alive connections are reused sooner.
+        m_stream.expires_after(std::chrono::seconds(60));
+        http::async_read(
+            m_stream, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code error, size_t) { self->onRead(error); });
+    }
+
+    void shutdown() {
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        m_stream.socket().close(ignored);
+    }
+
+private:
+    void onRead(beast::error_code error) {
+        if (error == http::error::body_limit) {
+            HttpReply reply = HttpReply::text(413, "Dữ liệu gửi lên quá lớn.");
+            return write(toResponse(reply, 11, false));
+        }
+        if (error) return shutdown();
+        auto message = m_parser->release();
+        const HttpRequest request = toRequest(message, m_remote, m_localPort);
+        if (websocket::is_upgrade(message)) {
+            HttpReply refusal = HttpReply::text(400, "Yêu cầu không hợp lệ.");
+            auto listener = m_server->routes.upgrade ? m_server->routes.upgrade(request, refusal) : nullptr;
+            if (!listener) return write(toResponse(refusal, message.version(), false));
+            auto session = std::make_shared<WebSocketSession>(m_stream.release_socket(), std::move(listener));
+            m_server->track(session, [weak = std::weak_ptr(session)] {
+                if (auto live = weak.lock()) live->shutdown();
+            });
+            session->start(std::move(message));
+            return;
+        }
+        HttpReply reply = m_server->routes.http(request);
+        if (reply.fault == HttpReply::Fault::Drop) return shutdown();
+        auto response = toResponse(reply, message.version(), message.keep_alive());
+        if (reply.delayMs > 0) {
+            auto timer = std::make_shared<asio::steady_timer>(m_stream.get_executor(),
+                                                              std::chrono::milliseconds(reply.delayMs));
+            timer->async_wait([self = shared_from_this(), timer,
+                               response = std::move(response)](beast::error_code wait) mutable {
+                if (!wait) self->write(std::move(response));
+            });
+            return;
+        }
+        write(std::move(response));
+    }
+
+    void write(http::response<http::string_body> response) {
+        auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));
+        m_stream.expires_after(std::chrono::seconds(60));
+        http::async_write(m_stream, *shared,
+                          [self = shared_from_this(), shared](beast::error_code error, size_t) {
+                              if (error || !shared->keep_alive()) return self->shutdown();
+                              self->read();
+                          });
+    }
+
+    beast::tcp_stream m_stream;
+    std::shared_ptr<HttpServer::Impl> m_server;
+    tcp::endpoint m_remote;
+    uint16_t m_localPort = 0;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+};
+
+}  // namespace
+
+// ---- 4. HttpServer -------------------------------------------------------------------------------
+
+void HttpServer::Impl::accept(tcp::acceptor& acceptor) {
+    acceptor.async_accept(
+        [self = shared_from_this(), &acceptor](beast::error_code error, tcp::socket socket) {
+            if (error || self->closed) return;
+            auto session = std::make_shared<HttpSession>(std::move(socket), self);
+            self->track(session, [weak = std::weak_ptr(session)] {
+                if (auto live = weak.lock()) live->shutdown();
+            });
+            session->read();
+            self->accept(acceptor);
+        });
+}
+
+HttpServer::HttpServer(EventLoop& loop, Routes routes)
+    : m_impl(
+          std::make_shared<Impl>(*static_cast<asio::io_context*>(loop.nativeContext()), std::move(routes))) {}
+
+HttpServer::~HttpServer() {
+    close();
+}
+
+uint16_t HttpServer::listen(uint16_t port) {
+    auto acceptor = std::make_unique<tcp::acceptor>(m_impl->io);
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    acceptor->open(endpoint.protocol());
+    acceptor->set_option(tcp::acceptor::reuse_address(true));
+    acceptor->bind(endpoint);
+    acceptor->listen(asio::socket_base::max_listen_connections);
+    const uint16_t bound = acceptor->local_endpoint().port();
+    m_impl->accept(*acceptor);
+    m_impl->acceptors.push_back(std::move(acceptor));
+    return bound;
+}
+
+void HttpServer::close() {
+    m_impl->closed = true;
+    for (auto& acceptor : m_impl->acceptors) {
+        beast::error_code ignored;
+        acceptor->close(ignored);
+    }
+    auto closers = std::move(m_impl->closers);
+    for (auto& [session, closer] : closers)
+        closer();
+}
+
+}  // namespace devserver

@@ -1,0 +1,62 @@
+// The server side of the classic hub protocol (1.x wire format) under one base path: negotiate,
+// connect over WebSocket, start, ping, abort, keep-alive frames and invocations for its hubs. The
+// session cookie names the player; a second connection of the same account ends the first.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devserver/EventLoop.h"
+#include "devserver/HttpMessage.h"
+#include "devserver/Hub.h"
+#include "devserver/WebSocketPeer.h"
+
+namespace devserver {
+
+class HubServer {
+public:
+    static constexpr std::chrono::seconds kKeepAlive{10};
+    static constexpr int kTokenSeconds = 60;  // a negotiated token must be used this soon
+
+    // `accountOf` turns a request's session cookie into an account id (0: none or invalid).
+    HubServer(EventLoop& loop, std::string basePath, std::function<int64_t(const HttpRequest&)> accountOf);
+    ~HubServer();
+
+    void addHub(Hub& hub);
+    const std::string& basePath() const { return m_basePath; }
+
+    bool handles(const std::string& path) const;
+    HttpReply handleHttp(const HttpRequest& request);
+    std::shared_ptr<WebSocketListener> upgrade(const HttpRequest& request, HttpReply& refusal);
+
+    // Every live connection of a hub that passes the filter.
+    void forEach(const std::string& hubName, const std::function<void(HubConnection&)>& visit);
+    size_t connectionCount() const { return m_connections.size(); }
+    // Ends every connection (shutdown).
+    void closeAll();
+
+private:
+    class Listener;
+    struct Pending {
+        std::string connectionId;
+        int64_t accountId = 0;
+        std::chrono::steady_clock::time_point expires;
+    };
+
+    Hub* findHub(const std::string& name) const;
+    void onText(HubConnection& connection, const std::string& text);
+    void onClosed(const std::shared_ptr<HubConnection>& connection);
+
+    std::string m_basePath;
+    std::function<int64_t(const HttpRequest&)> m_accountOf;
+    std::vector<Hub*> m_hubs;
+    std::map<std::string, Pending> m_tokens;  // connection token -> who negotiated it
+    std::map<std::string, std::shared_ptr<HubConnection>> m_connections;  // by connection id
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace devserver

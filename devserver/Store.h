@@ -1,0 +1,170 @@
+// The dev server's state in SQLite: accounts, sessions, wallets and their ledger, gift codes,
+// scratch cards, spins, jackpots, chat messages and captchas. Every money movement is a ledger row
+// between two wallets inside one transaction; only top-ups, gift codes and development credits
+// bring money in from outside, so the sum of all wallets equals what came in (see totals()).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devserver/Database.h"
+#include "devserver/SlotMachine.h"
+
+namespace devserver {
+
+inline constexpr int kBit = 1;  // the slot's currency, "KNB" on screen
+inline constexpr int kBac = 2;
+
+struct Account {
+    int64_t id = 0;
+    std::string userName;  // as registered
+    std::string loweredName;
+    std::string fullName;  // display name; empty until chosen
+    std::string verifier;  // MD5 hex of the password; the password itself is never kept
+    std::string email;
+};
+
+struct SpinRecord {
+    std::string createdAt;  // 2016-07-21T18:05:33 (UTC)
+    int betType = 0;        // 1 to 3: the paid room
+    int64_t totalBet = 0;
+    int64_t prize = 0;
+    int64_t refund = 0;
+    std::string description;  // "Payline", "", or the special outcome
+};
+
+struct JackpotRecord {
+    std::string createdAt;
+    int room = 0;
+    std::string userName;
+    int64_t prize = 0;
+};
+
+struct ChatRecord {
+    std::string name;
+    std::string content;
+    int64_t accountId = 0;
+};
+
+// The free-spin series and bonus of an account in one room, kept across connections.
+struct RoomState {
+    int freeSpins = 0;
+    std::string lines;  // lines text of the series
+    int64_t betPerLine = 0;
+    int64_t bonusPrize = 0;  // 0: no bonus waiting for FinishBonusGame
+};
+
+// A spin to settle: the stake (0 in a free spin) and what the outcome pays.
+struct SpinSettlement {
+    int64_t accountId = 0;
+    int room = 0;  // 1 to 3
+    int64_t betPerLine = 0;
+    std::vector<int> lines;
+    bool freeSpin = false;
+    SpinOutcome outcome;
+};
+
+struct SpinResult {
+    int64_t balance = 0;
+    int64_t jackpotPaid = 0;
+    int64_t pool = 0;  // the room's pool after the spin
+    RoomState state;
+};
+
+struct Totals {
+    int64_t holdings = 0;   // every wallet: players, house and pools
+    int64_t broughtIn = 0;  // ledger rows from outside, less rows to outside
+    int64_t negativeWallets = 0;
+};
+
+class Store {
+public:
+    // Shares of a stake: this many per thousand feed the room's jackpot pool, the rest goes to the house.
+    static constexpr int64_t kPoolSharePerMille = 10;
+    static constexpr int kSessionSeconds = 7 * 24 * 3600;
+    static constexpr int kCaptchaSeconds = 300;
+
+    explicit Store(const std::string& path);
+
+    Database& database() { return m_db; }
+
+    // Seeds the state from the seed file's text the first time the data folder is used.
+    void seedOnce(const std::string& seedJson);
+    bool seeded();
+
+    std::string setting(const std::string& key);
+    void setSetting(const std::string& key, const std::string& value);
+
+    // ---- accounts and sessions
+    std::optional<Account> accountByName(const std::string& loweredName);
+    std::optional<Account> accountById(int64_t id);
+    std::optional<Account> accountByFacebook(const std::string& facebookId);
+    // Creates the account and its wallets; none when the lowered name is taken.
+    std::optional<int64_t> createAccount(const std::string& userName, const std::string& verifier,
+                                         const std::string& fullName, const std::string& email,
+                                         const std::string& facebookId = "");
+    void setFullName(int64_t accountId, const std::string& fullName);
+    void setVerifier(int64_t accountId, const std::string& verifier);
+    void setEmail(int64_t accountId, const std::string& email);
+    // A fresh random session token; only its hash is stored.
+    std::string createSession(int64_t accountId);
+    std::optional<int64_t> sessionAccount(const std::string& token);
+
+    // ---- money
+    int64_t balance(int64_t accountId, int currency);
+    // From outside into an account (top-up, gift code, development credit).
+    void bringIn(int64_t accountId, int currency, int64_t amount, const std::string& reason);
+    int64_t pool(int room);
+    // Settles one spin in one transaction; throws InsufficientFunds when the stake is not there.
+    SpinResult settleSpin(const SpinSettlement& spin);
+    Totals totals();
+
+    // ---- gift codes and cards: the amount credited, or 0 with the refusal reason
+    int64_t redeemGiftCode(int64_t accountId, const std::string& code, std::string& reason);
+    int64_t redeemCard(int64_t accountId, const std::string& cardType, const std::string& serial,
+                       const std::string& pin, std::string& reason);
+
+    // ---- rooms
+    RoomState roomState(int64_t accountId, int room);
+    // Clears the bonus waiting in a room; returns false when none was waiting.
+    bool finishBonus(int64_t accountId, int room);
+
+    // ---- histories
+    std::vector<SpinRecord> spinHistory(int64_t accountId, int limit);
+    std::vector<JackpotRecord> jackpotHistory(int limit);
+    // Jackpots and super wins, newest first, for the hall of fame.
+    std::vector<JackpotRecord> bigWins(int limit);
+
+    // ---- chat
+    void addChat(const std::string& group, const ChatRecord& message);
+    std::vector<ChatRecord> lastChat(const std::string& group, int limit);
+
+    // ---- captchas: single use, expiring
+    std::string createCaptcha(const std::string& code);
+    bool consumeCaptcha(const std::string& token, const std::string& code);
+    std::optional<std::string> captchaCode(const std::string& token);
+
+    struct InsufficientFunds : std::runtime_error {
+        InsufficientFunds() : std::runtime_error("insufficient funds") {}
+    };
+
+private:
+    int64_t wallet(const std::string& kind, int64_t owner, int currency);
+    int64_t walletBalance(int64_t walletId);
+    // from or to 0: outside. Throws when the source would go below zero.
+    void transfer(int64_t fromWallet, int64_t toWallet, int currency, int64_t amount,
+                  const std::string& reason);
+    std::optional<Account> accountWhere(const char* sql, const std::string& key, int64_t id);
+
+    Database m_db;
+};
+
+// Random bytes as lower-case hex, from the system's random source.
+std::string randomHex(size_t bytes);
+std::string sha256Hex(const std::string& text);
+int64_t unixNow();
+std::string isoTime(int64_t unixSeconds);
+
+}  // namespace devserver

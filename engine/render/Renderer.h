@@ -1,0 +1,64 @@
+// The renderer: draws the director's running scene, in the design space of its display
+// configuration, onto a frame of pixels. Main thread only.
+//
+// One software path draws every frame into an off-screen surface. Headless, that surface is the
+// output; with a window, each frame is then shown in it, stretched to the window. Screenshots and
+// readPixel read the surface, so a window and a headless run of the same scene give the same pixels.
+//
+// The design area is stretched onto the frame by the display's policy: ExactFit fills the frame
+// (aspect not kept), ShowAll letter-boxes it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Types.h"
+#include "engine/render/RenderContext.h"
+
+namespace engine {
+
+class Node;
+
+class Renderer {
+public:
+    // Off screen, with a frame of the display's design size, or of the size given. Null when SDL
+    // cannot make the surface (logged).
+    static std::unique_ptr<Renderer> createHeadless();
+    static std::unique_ptr<Renderer> createHeadless(int frameWidth, int frameHeight);
+    // Shows each frame in the window `sdlWindow` (an SDL_Window*), which must outlive the renderer.
+    // Uses the window's SDL renderer if it has one, else makes one. The frame has the design size.
+    // Null when SDL cannot draw into the window (logged).
+    static std::unique_ptr<Renderer> createForWindow(void* sdlWindow);
+
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the running scene (only the clear colour when there is none) and, with a window,
+    // shows the frame in it.
+    void drawFrame();
+
+    // Resizes the frame; false (logged) when SDL cannot. The next frame is drawn at the new size.
+    bool setFrameSize(int width, int height);
+    int getFrameWidth() const;
+    int getFrameHeight() const;
+    // What the frame shows where nothing is drawn; opaque black by default.
+    void setClearColor(Color4B color);
+
+    // A pixel of the last frame, from the top-left corner as in a screenshot; transparent black
+    // outside the frame.
+    Color4B readPixel(int x, int y) const;
+    // Writes the last frame as a PNG file; false (logged) when it cannot be written.
+    bool saveScreenshot(const std::string& path) const;
+    const RenderStats& getLastFrameStats() const;
+
+    struct Impl;  // the SDL side, in Renderer.cpp; only the create functions can make one
+    explicit Renderer(std::unique_ptr<Impl> impl);
+
+private:
+    void present();
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// The SDL side of the render module, shared by the few .cpp files of engine/render that talk to
+// SDL. No public header includes it, so SDL stays out of every other translation unit.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/RenderContext.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace sdl {
+
+// Every surface of the module: 32-bit ARGB, the software renderer's own format, so that blits
+// are plain copies or blends and need no conversion.
+inline constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+inline Color4B readArgb(Uint32 pixel) {
+    return {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel),
+            static_cast<uint8_t>(pixel >> 24)};
+}
+
+inline Uint32* pixelRow(SDL_Surface& surface, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) +
+                                     static_cast<ptrdiff_t>(y) * surface.pitch);
+}
+
+// SDL frees a renderer's textures with it, so a texture copy may only be freed by us while its
+// renderer lives. Each renderer gets a serial that is never reused.
+uint64_t registerRenderer();
+void unregisterRenderer(uint64_t serial);
+bool isRendererAlive(uint64_t serial);
+
+}  // namespace sdl
+
+struct Texture::Native {
+    sdl::SurfacePtr surface;  // the decoded pixels, kept for renderers that come later
+    SDL_Texture* copy = nullptr;
+    uint64_t copyRenderer = 0;  // the serial of the renderer that owns `copy`
+
+    explicit Native(sdl::SurfacePtr pixels) : surface(std::move(pixels)) {}
+    ~Native();
+    Native(const Native&) = delete;
+    Native& operator=(const Native&) = delete;
+
+    // The renderer's copy of the pixels, made on first use; null when SDL cannot make one.
+    SDL_Texture* textureFor(SDL_Renderer* renderer, uint64_t rendererSerial);
+};
+
+struct RenderContext::Backend {
+    SDL_Renderer* renderer = nullptr;  // draws into `frame`
+    SDL_Surface* frame = nullptr;
+    uint64_t serial = 0;
+    // The frame is cleared before the first drawing, unless that drawing covers it opaquely.
+    Color4B clearColor;
+    bool clearPending = false;
+    // Design space (y up) to output pixels (y down): the one place where the axis turns over.
+    Affine designToOutput;
+    // Output pixels; the last one is the current clip, the first the whole output.
+    std::vector<SDL_Rect> clips;
+    RenderStats stats;
+};
+
+}  // namespace engine

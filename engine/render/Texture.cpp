@@ -1,0 +1,235 @@
+// Contents
+//   1. Live renderers
+//   2. Checking image bytes before decoding them
+//   3. Creating textures
+//   4. The renderer's copy
+#include "engine/render/Texture.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "engine/base/Assets.h"
+#include "engine/base/Log.h"
+#include "engine/render/SdlInternal.h"
+
+namespace engine {
+
+// ---- 1. Live renderers -------------------------------------------------------------------------------
+// Trivially destructible on purpose: textures held by process-wide caches ask about renderers
+// during static destruction, after any non-trivial static would be gone.
+namespace sdl {
+namespace {
+
+constexpr size_t kMaxLiveRenderers = 64;
+std::array<uint64_t, kMaxLiveRenderers> g_liveRenderers{};
+uint64_t g_lastRendererSerial = 0;
+
+}  // namespace
+
+uint64_t registerRenderer() {
+    const uint64_t serial = ++g_lastRendererSerial;
+    auto free = std::find(g_liveRenderers.begin(), g_liveRenderers.end(), 0);
+    if (free == g_liveRenderers.end()) {
+        // Its textures then leak when it goes, which beats freeing them twice.
+        log("Renderer: more than %zu renderers at once; textures of the newest are never freed",
+            kMaxLiveRenderers);
+        return serial;
+    }
+    *free = serial;
+    return serial;
+}
+
+void unregisterRenderer(uint64_t serial) {
+    std::replace(g_liveRenderers.begin(), g_liveRenderers.end(), serial, uint64_t{0});
+}
+
+bool isRendererAlive(uint64_t serial) {
+    return serial != 0 &&
+           std::find(g_liveRenderers.begin(), g_liveRenderers.end(), serial) != g_liveRenderers.end();
+}
+
+}  // namespace sdl
+
+// ---- 2. Checking image bytes before decoding them ----------------------------------------------------
+// Bytes from the network may claim any size; the decoder would try to allocate it. The header
+// is read here first, so that only PNG and JPEG of a sane size reach the decoder.
+namespace {
+
+enum class ImageKind { None, Png, Jpeg };
+
+struct ImageHeader {
+    ImageKind kind = ImageKind::None;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+uint32_t bigEndian(std::string_view bytes, size_t at, size_t count) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+ImageHeader readPngHeader(std::string_view bytes) {
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    // Signature, then the IHDR chunk: length, type, width, height.
+    if (bytes.size() < 24 || bytes.substr(0, 8) != kSignature || bytes.substr(12, 4) != "IHDR") return {};
+    return {ImageKind::Png, bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4)};
+}
+
+ImageHeader readJpegHeader(std::string_view bytes) {
+    if (bytes.size() < 4 || static_cast<uint8_t>(bytes[0]) != 0xFF || static_cast<uint8_t>(bytes[1]) != 0xD8)
+        return {};
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (static_cast<uint8_t>(bytes[at]) != 0xFF) return {};
+        const uint8_t marker = static_cast<uint8_t>(bytes[at + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length field
+            at += 2;
+            continue;
+        }
+        const uint32_t length = bigEndian(bytes, at + 2, 2);
+        if (length < 2) return {};
+        // Start of frame, any coding; C4, C8 and CC share the range but are other segments.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (at + 9 > bytes.size()) return {};
+            return {ImageKind::Jpeg, bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2)};
+        }
+        if (marker == 0xD9 || marker == 0xDA) return {};  // end, or scan data before any frame header
+        at += 2 + length;
+    }
+    return {};
+}
+
+ImageHeader readImageHeader(std::string_view bytes) {
+    if (ImageHeader png = readPngHeader(bytes); png.kind != ImageKind::None) return png;
+    return readJpegHeader(bytes);
+}
+
+void initImageLibrary() {
+    static const bool initialised = [] {
+        const int wanted = IMG_INIT_PNG | IMG_INIT_JPG;
+        if ((IMG_Init(wanted) & wanted) != wanted)
+            log("Texture: SDL_image lacks PNG or JPEG: %s", IMG_GetError());
+        return true;
+    }();
+    (void)initialised;
+}
+
+bool anyTransparentPixel(SDL_Surface& surface) {
+    for (int y = 0; y < surface.h; ++y) {
+        const Uint32* row = sdl::pixelRow(surface, y);
+        for (int x = 0; x < surface.w; ++x) {
+            if ((row[x] >> 24) != 0xFF) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- 3. Creating textures ------------------------------------------------------------------------------
+
+Texture::Texture(Key, std::unique_ptr<Native> native) : m_native(std::move(native)) {
+    SDL_Surface& surface = *m_native->surface;
+    m_width = surface.w;
+    m_height = surface.h;
+    m_transparent = anyTransparentPixel(surface);
+}
+
+Texture::~Texture() = default;
+
+std::shared_ptr<Texture> Texture::createFromFile(const std::string& name) {
+    const std::string file = Assets::path(name);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        log("Texture: cannot open \"%s\" (%s); is the asset root set and the asset generated?", name.c_str(),
+            file.c_str());
+        return nullptr;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return createFromImageBytes(bytes, name);
+}
+
+std::shared_ptr<Texture> Texture::createFromImageBytes(std::string_view bytes, const std::string& what) {
+    const ImageHeader header = readImageHeader(bytes);
+    if (header.kind == ImageKind::None) {
+        log("Texture: \"%s\" is neither a PNG nor a JPEG image (%zu bytes)", what.c_str(), bytes.size());
+        return nullptr;
+    }
+    if (header.width == 0 || header.height == 0 || header.width > kMaxSide || header.height > kMaxSide) {
+        log("Texture: \"%s\" claims %ux%u pixels; refused (at most %d a side)", what.c_str(), header.width,
+            header.height, kMaxSide);
+        return nullptr;
+    }
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        log("Texture: \"%s\" is too large (%zu bytes)", what.c_str(), bytes.size());
+        return nullptr;
+    }
+    initImageLibrary();
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    sdl::SurfacePtr decoded(IMG_LoadTyped_RW(source, 1, header.kind == ImageKind::Png ? "PNG" : "JPG"));
+    if (!decoded) {
+        log("Texture: cannot decode \"%s\": %s", what.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    sdl::SurfacePtr pixels(SDL_ConvertSurfaceFormat(decoded.get(), sdl::kPixelFormat, 0));
+    if (!pixels) {
+        log("Texture: cannot convert \"%s\": %s", what.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    return std::make_shared<Texture>(Key{}, std::make_unique<Native>(std::move(pixels)));
+}
+
+std::shared_ptr<Texture> Texture::createFromRgba(int width, int height, std::span<const uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        log("Texture::createFromRgba: %zu bytes for %dx%d pixels; expected 4 a pixel", rgba.size(), width,
+            height);
+        return nullptr;
+    }
+    sdl::SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, sdl::kPixelFormat));
+    if (!pixels) {
+        log("Texture::createFromRgba: %s", SDL_GetError());
+        return nullptr;
+    }
+    const uint8_t* in = rgba.data();
+    for (int y = 0; y < height; ++y) {
+        Uint32* row = sdl::pixelRow(*pixels, y);
+        for (int x = 0; x < width; ++x, in += 4)
+            row[x] = (Uint32{in[3]} << 24) | (Uint32{in[0]} << 16) | (Uint32{in[1]} << 8) | Uint32{in[2]};
+    }
+    return std::make_shared<Texture>(Key{}, std::make_unique<Native>(std::move(pixels)));
+}
+
+Color4B Texture::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0, 0};
+    return sdl::readArgb(sdl::pixelRow(*m_native->surface, y)[x]);
+}
+
+// ---- 4. The renderer's copy ------------------------------------------------------------------------------
+
+Texture::Native::~Native() {
+    if (copy && sdl::isRendererAlive(copyRenderer)) SDL_DestroyTexture(copy);
+}
+
+SDL_Texture* Texture::Native::textureFor(SDL_Renderer* renderer, uint64_t rendererSerial) {
+    // A failed copy is not tried again for the same renderer: once logged is enough.
+    if (copyRenderer == rendererSerial) return copy;
+    if (copy && sdl::isRendererAlive(copyRenderer)) SDL_DestroyTexture(copy);
+    copy = SDL_CreateTextureFromSurface(renderer, surface.get());
+    copyRenderer = rendererSerial;
+    if (!copy)
+        log("Texture: the renderer cannot take a %dx%d texture: %s", surface->w, surface->h, SDL_GetError());
+    return copy;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// The client of the game and chat hubs (a SignalR 1.x hub protocol over WebSocket): it negotiates a
+// connection token over HTTP, opens the WebSocket, sends invocations of hub methods, and delivers
+// every complete message received, and its own connection changes, as the custom event named at
+// construction. There is no reconnection: the owner reacts to "closed". Main thread only.
+//
+// It must live in a std::shared_ptr (std::make_shared): the negotiation, the socket and the ping
+// timer hold it weakly, so that nothing reaches it once its owner lets it go.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "engine/network/WebSocket.h"
+#include "net/BraceFramer.h"
+
+namespace engine {
+class HttpResponse;
+}
+
+class SignalRClient : public engine::WebSocket::Delegate, public std::enable_shared_from_this<SignalRClient> {
+public:
+    static constexpr double kPingIntervalSeconds = 10;
+
+    // The connect address is the negotiate address with every "http" replaced by "ws", then every
+    // "/negotiate" by "/connect".
+    SignalRClient(std::string negotiateAddress, std::string hubName, std::string eventName);
+    ~SignalRClient() override;  // closes the socket
+    SignalRClient(const SignalRClient&) = delete;
+    SignalRClient& operator=(const SignalRClient&) = delete;
+
+    // Keeps the cookie for the negotiation and the handshake, and sends the negotiation; the socket
+    // opens from its completion. A failed negotiation ends everything silently.
+    void connect(const std::string& cookie);
+
+    // Invokes `method` with the argument list printf-style from `format` and the values, inserted
+    // as it comes out (callers write valid JSON). Goes out only on an open socket; the invocation
+    // number advances either way.
+    void send(const std::string& method, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // Asks the socket to close, if there is one.
+    void close();
+
+    // Invokes "PingPong" with no arguments; the client does it every 10 s while connected.
+    void pingPong();
+
+    const std::string& getConnectAddress() const { return m_connectAddress; }
+    bool isConnected() const { return m_connected; }
+
+    // engine::WebSocket::Delegate
+    void onOpen(engine::WebSocket& socket) override;
+    void onMessage(engine::WebSocket& socket, const engine::WebSocket::Message& message) override;
+    void onClose(engine::WebSocket& socket, int code) override;
+    void onError(engine::WebSocket& socket, engine::WebSocket::ErrorCode error) override;
+
+private:
+    void onNegotiated(const std::shared_ptr<engine::HttpResponse>& response);
+    void dispatch(std::string_view text) const;
+    std::string stateMessage(const char* method, const std::string& argument) const;
+
+    const std::string m_negotiateAddress;
+    const std::string m_connectAddress;
+    const std::string m_hubName;
+    const std::string m_eventName;
+    std::string m_cookie;
+    std::string m_connectionToken;  // percent-encoded
+    bool m_connected = false;
+
+    // Guards the framer and the invocation counter; never held while an event is dispatched, so a
+    // listener may send.
+    std::mutex m_lock;
+    int m_invocationCounter = 0;
+    BraceFramer m_framer;
+
+    std::unique_ptr<engine::WebSocket> m_socket;
+};

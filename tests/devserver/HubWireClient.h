@@ -1,0 +1,65 @@
+// A blocking client of the dev server's hub protocol written straight on Beast, so that the tests
+// see the frames exactly as the server writes them: negotiate, connect, start, invocations, and a
+// queue of every frame received. It also ends a connection the rude way (no close frame).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class HubWireClient {
+public:
+    struct HttpResult {
+        int status = 0;  // 0: no answer
+        std::string body;
+    };
+
+    HubWireClient();
+    ~HubWireClient();
+    HubWireClient(const HubWireClient&) = delete;
+    HubWireClient& operator=(const HubWireClient&) = delete;
+
+    // A GET on 127.0.0.1 with exactly this Cookie line (none when empty).
+    static HttpResult get(uint16_t port, const std::string& target, const std::string& cookie);
+
+    // Negotiates on `basePath` ("/signalr") with the cookie, then opens the WebSocket for the hub
+    // and, with `start`, calls /start. False with the reason in error().
+    bool connect(uint16_t port, const std::string& basePath, const std::string& hub,
+                 const std::string& cookie, bool start = true);
+    // The WebSocket handshake alone, for a token and cookie of the test's choice; the HTTP status of
+    // a refusal (101: accepted).
+    int handshake(uint16_t port, const std::string& target, const std::string& cookie);
+    const std::string& connectionToken() const { return m_token; }
+    const std::string& error() const { return m_error; }
+
+    // Sends {"H":hub,"M":method,"A":[arguments],"I":"n"} and returns n.
+    std::string invoke(const std::string& method, const std::string& arguments);
+    void sendRaw(const std::string& text);
+    // The frame answering invocation n ({"I":"n",...}); none when the time runs out.
+    std::optional<std::string> reply(const std::string& invocation,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // invoke() and reply() in one.
+    std::optional<std::string> call(const std::string& method, const std::string& arguments,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The "A" array, as JSON text, of the first hub-to-client call of `method` received (taken out
+    // of the queue); none when the time runs out.
+    std::optional<std::string> clientCall(const std::string& method,
+                                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until the server has closed the connection.
+    bool waitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool closed() const;
+
+    void close();
+    // Closes the TCP socket without a close frame, as a client that vanished.
+    void drop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::string m_hub;
+    std::string m_token;
+    std::string m_error;
+    int m_counter = 0;
+};

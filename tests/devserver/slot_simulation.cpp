@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "devserver/SlotMachine.h"
+#include "devserver/SlotSimulation.h"
+
+namespace {
+
+using devserver::ForcedOutcome;
+using devserver::SlotMachine;
+using devserver::SpinOutcome;
+
+std::vector<int> allLines() {
+    std::vector<int> lines(20);
+    std::iota(lines.begin(), lines.end(), 1);
+    return lines;
+}
+
+// The million-spin figure comes from bench_devserver in a Release build; here, under the
+// sanitizers, a tenth of it with bounds loose enough for its spread.
+TEST(SlotSimulation, ReturnToPlayerAndHitFrequencyStayInTheirBands) {
+    devserver::SlotSimulation simulation;
+    simulation.run(20240601, 100000);
+    simulation.print("slot simulation");
+    EXPECT_GE(simulation.returnToPlayer(), 0.90);
+    EXPECT_LE(simulation.returnToPlayer(), 1.00);
+    // A slot that pays too rarely feels broken and one that pays on most spins feels fake.
+    EXPECT_GE(simulation.hitFrequency(), 0.2);
+    EXPECT_LE(simulation.hitFrequency(), 0.6);
+    EXPECT_GT(simulation.freeSpins, 0);
+    EXPECT_GT(simulation.bonusPaid, 0);
+}
+
+TEST(SlotSimulation, ForcedOutcomesPayWhatTheyPromiseOnAnyLineSelection) {
+    struct Case {
+        ForcedOutcome forced;
+        bool linePrize;  // a jackpot grid may pay other played lines too: not checked there
+        bool freeSpins;
+        bool bonus;
+        bool jackpot;
+        int64_t minimumPerLineBet;  // the line prize at least this many bets per line
+    };
+    const Case cases[] = {
+        {ForcedOutcome::Lose, false, false, false, false, 0},
+        {ForcedOutcome::Lines, true, false, false, false, 6},
+        {ForcedOutcome::FreeSpins, true, true, false, false, 3},
+        {ForcedOutcome::Bonus, true, false, true, false, 3},
+        {ForcedOutcome::Jackpot, false, false, false, true, 0},
+        {ForcedOutcome::BigWin, true, false, false, false, 200},
+        {ForcedOutcome::SuperWin, true, false, false, false, 150},
+    };
+    const std::vector<std::vector<int>> selections = {{1}, {20}, {7, 13}, allLines()};
+    SlotMachine machine(1);
+    for (const auto& c : cases)
+        for (const auto& lines : selections) {
+            const SpinOutcome outcome = machine.spin(lines, 10, c.forced);
+            const auto label = ::testing::Message() << "outcome " << static_cast<int>(c.forced) << ", "
+                                                    << lines.size() << " lines from " << lines.front();
+            if (!c.jackpot) EXPECT_EQ(outcome.linePrize > 0, c.linePrize) << label;
+            EXPECT_GE(outcome.linePrize, c.minimumPerLineBet * 10) << label;
+            EXPECT_EQ(outcome.freeSpinsAwarded > 0, c.freeSpins) << label;
+            EXPECT_EQ(outcome.bonusMultiplier > 0, c.bonus) << label;
+            EXPECT_EQ(outcome.jackpot, c.jackpot) << label;
+            if (c.jackpot) EXPECT_EQ(outcome.jackpotLine, lines.front()) << label;
+        }
+}
+
+}  // namespace

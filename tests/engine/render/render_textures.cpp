@@ -1,0 +1,263 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/action/Animate.h"
+#include "engine/base/Assets.h"
+#include "engine/base/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/TempFolder.h"
+#include "tests/engine/render/RenderTest.h"
+
+namespace engine {
+namespace {
+
+using namespace rendertest;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Collects the log lines of a test.
+class LogLines {
+public:
+    LogLines() {
+        m_previous = setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogLines() { setLogSink(std::move(m_previous)); }
+    std::vector<std::string> lines;
+
+private:
+    LogSink m_previous;
+};
+
+// ---- Textures from image bytes ------------------------------------------------------------------------
+
+Color4B gradient(int x, int y) {
+    return {static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 30), 90, 255};
+}
+
+std::string pngBytes(int width, int height) {
+    TempFolder folder;
+    EXPECT_TRUE(writePng(folder.file("image.png"), width, height, gradient));
+    return readBytes(folder.file("image.png"));
+}
+
+std::string jpegBytes(int width, int height) {
+    TempFolder folder;
+    SDL_Surface* surface = surfaceOf(width, height, [](int, int) { return Color4B{200, 100, 50, 255}; });
+    EXPECT_EQ(IMG_SaveJPG(surface, folder.file("image.jpg").c_str(), 95), 0);
+    SDL_FreeSurface(surface);
+    return readBytes(folder.file("image.jpg"));
+}
+
+// A valid PNG signature and header that claims an enormous image, and nothing after it.
+std::string hugePngHeader() {
+    std::string bytes = pngBytes(4, 4).substr(0, 33);
+    const char huge[] = {0x00, 0x01, static_cast<char>(0x86), static_cast<char>(0xA0)};  // 100000
+    bytes.replace(16, 4, huge, 4);
+    bytes.replace(20, 4, huge, 4);
+    return bytes;
+}
+
+struct BytesCase {
+    std::string name;
+    std::function<std::string()> bytes;
+    bool decodes;
+    int width = 0;
+    int height = 0;
+    friend void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TextureFromBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(TextureFromBytes, DecodesImagesAndRefusesAnythingElse) {
+    const BytesCase& c = GetParam();
+    LogLines log;
+    const std::string bytes = c.bytes();
+    auto texture = Texture::createFromImageBytes(bytes, "captcha");
+    if (!c.decodes) {
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_FALSE(log.lines.empty());
+        return;
+    }
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), c.width);
+    EXPECT_EQ(texture->getPixelsHigh(), c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextureFromBytes,
+    ::testing::Values(BytesCase{"Png", [] { return pngBytes(5, 3); }, true, 5, 3},
+                      BytesCase{"Jpeg", [] { return jpegBytes(7, 9); }, true, 7, 9},
+                      BytesCase{"Empty", [] { return std::string(); }, false},
+                      BytesCase{"Text", [] { return std::string("<html>502 Bad Gateway</html>"); }, false},
+                      BytesCase{"TruncatedPng", [] { return pngBytes(64, 64).substr(0, 60); }, false},
+                      BytesCase{"CorruptPngBody",
+                                [] {
+                                    std::string bytes = pngBytes(16, 16);
+                                    for (size_t i = 40; i < bytes.size() - 12; ++i)
+                                        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+                                    return bytes;
+                                },
+                                false},
+                      BytesCase{"HugePngHeader", hugePngHeader, false},
+                      BytesCase{"TruncatedJpeg", [] { return jpegBytes(32, 32).substr(0, 3); }, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TextureFromBytes, KeepsThePixels) {
+    auto texture = Texture::createFromImageBytes(pngBytes(5, 3), "avatar");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixel(4, 2), gradient(4, 2));
+    EXPECT_EQ(texture->getPixel(0, 1), gradient(0, 1));
+    EXPECT_FALSE(texture->hasTransparency());
+}
+
+TEST(TextureCacheTest, BytesReplaceTheTextureOfTheirKeyUnlessTheyAreBad) {
+    TextureCache& cache = TextureCache::instance();
+    auto first = cache.addImageBytes("captcha", pngBytes(5, 3));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.getTexture("captcha"), first);
+    auto second = cache.addImageBytes("captcha", pngBytes(6, 2));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cache.getTexture("captcha"), second);
+    EXPECT_EQ(cache.addImageBytes("captcha", "garbage"), nullptr);
+    EXPECT_EQ(cache.getTexture("captcha"), second);
+    cache.removeTexture("captcha");
+    EXPECT_EQ(cache.getTexture("captcha"), nullptr);
+    EXPECT_EQ(second->getPixelsWide(), 6);  // whoever holds it keeps it
+}
+
+TEST(TextureCacheTest, FilesAreLoadedOnceByName) {
+    TempFolder folder;
+    ASSERT_TRUE(writePng(folder.file("a.png"), 2, 2, gradient));
+    TextureCache& cache = TextureCache::instance();
+    auto first = cache.addImage(folder.file("a.png"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.addImage(folder.file("a.png")), first);
+    EXPECT_EQ(cache.addImage(folder.file("missing.png")), nullptr);
+    cache.removeAllTextures();
+    EXPECT_EQ(cache.getTexture(folder.file("a.png")), nullptr);
+}
+
+// ---- Atlases ---------------------------------------------------------------------------------------------
+
+std::string atlasJson(const std::string& frames, const std::string& format = "vantor-atlas/1",
+                      const std::string& texture = "items.png") {
+    return R"({"format": ")" + format + R"(", "texture": ")" + texture + R"(", "frames": [)" + frames + "]}";
+}
+
+// Three 10 x 8 frames side by side in a 30 x 8 texture: red, green, blue.
+class AtlasTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        Assets::setRoot(folder.path());
+        std::filesystem::create_directories(folder.file("popup"));
+        const Color4B cells[] = {kRed, kGreen, kBlue};
+        ASSERT_TRUE(
+            writePng(folder.file("popup/items.png"), 30, 8, [&](int x, int) { return cells[x / 10]; }));
+    }
+    void TearDown() override {
+        SpriteFrameCache::instance().removeAllFrames();
+        TextureCache::instance().removeAllTextures();
+        Assets::setRoot("");
+        RenderTest::TearDown();
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(AtlasTest, LoadsFramesByTheNameTheCodeUses) {
+    writeText(folder.file("popup/items.atlas.json"),
+              atlasJson(R"({"name": "r1_1.png", "x": 0, "y": 0, "w": 10, "h": 8},
+                       {"name": "r1_3.png", "x": 20, "y": 0, "w": 10, "h": 8},
+                       {"name": "half.png", "x": 10, "y": 4, "w": 5, "h": 4})"));
+    ASSERT_TRUE(SpriteFrameCache::instance().addAtlas("popup/items.plist"));
+    EXPECT_TRUE(SpriteFrameCache::instance().isAtlasLoaded("popup/items.plist"));
+    EXPECT_TRUE(SpriteFrameCache::instance().addAtlas("popup/items.plist"));  // again: nothing to do
+
+    const auto half = SpriteFrameCache::instance().getFrame("half.png");
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->getRect(), Rect(10, 4, 5, 4));
+    EXPECT_EQ(half->getTexture(), TextureCache::instance().getTexture("popup/items.png"));
+
+    auto sprite = Sprite::createWithFrameName("r1_3.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(10, 8));
+    sprite->setPosition({100, 100});
+    scene->addChild(sprite);
+    renderer->drawFrame();
+    EXPECT_TRUE(near(at(100, 100), kBlue));
+    sprite->setDisplayFrameName("r1_1.png");
+    renderer->drawFrame();
+    EXPECT_TRUE(near(at(100, 100), kRed));
+    EXPECT_EQ(sprite->getDisplayFrameName(), "r1_1.png");
+
+    // Animate plays frames by name on a sprite.
+    sprite->runAction(Animate::create({{"r1_3.png", "half.png"}, 0.1}));
+    Director::instance().step(0.15);
+    EXPECT_EQ(sprite->getDisplayFrameName(), "half.png");
+    EXPECT_EQ(sprite->getTextureRect(), Rect(10, 4, 5, 4));
+
+    SpriteFrameCache::instance().removeAtlas("popup/items.plist");
+    EXPECT_EQ(SpriteFrameCache::instance().getFrame("r1_1.png"), nullptr);
+}
+
+struct BadAtlasCase {
+    std::string name;
+    std::string json;  // written as popup/items.atlas.json; empty: no file
+    friend void PrintTo(const BadAtlasCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadAtlas : public AtlasTest, public ::testing::WithParamInterface<BadAtlasCase> {};
+
+TEST_P(BadAtlas, AddsNoFrameAndSaysWhy) {
+    const BadAtlasCase& c = GetParam();
+    if (!c.json.empty()) writeText(folder.file("popup/items.atlas.json"), c.json);
+    LogLines log;
+    EXPECT_FALSE(SpriteFrameCache::instance().addAtlas("popup/items.plist"));
+    EXPECT_FALSE(SpriteFrameCache::instance().isAtlasLoaded("popup/items.plist"));
+    EXPECT_EQ(SpriteFrameCache::instance().getFrame("good.png"), nullptr);
+    EXPECT_FALSE(log.lines.empty());
+}
+
+const std::string kGoodFrame = R"({"name": "good.png", "x": 0, "y": 0, "w": 10, "h": 8})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadAtlas,
+    ::testing::Values(
+        BadAtlasCase{"MissingFile", ""},
+        BadAtlasCase{"NotJson", "{\"format\": \"vantor-atlas/1\", \"frames\": ["},
+        BadAtlasCase{"NotAnObject", "[1, 2, 3]"},
+        BadAtlasCase{"OtherFormat", atlasJson(kGoodFrame, "vantor-atlas/2")},
+        BadAtlasCase{"MissingTexture", atlasJson(kGoodFrame, "vantor-atlas/1", "nothing.png")},
+        BadAtlasCase{"FramesNotAnArray",
+                     R"({"format": "vantor-atlas/1", "texture": "items.png", "frames": {}})"},
+        BadAtlasCase{"FrameOutsideTheTexture",
+                     atlasJson(kGoodFrame + R"(, {"name": "out.png", "x": 25, "y": 0, "w": 10, "h": 8})")},
+        BadAtlasCase{"EmptyFrame",
+                     atlasJson(kGoodFrame + R"(, {"name": "e.png", "x": 0, "y": 0, "w": 0, "h": 8})")},
+        BadAtlasCase{"FrameWithoutName", atlasJson(kGoodFrame + R"(, {"x": 0, "y": 0, "w": 10, "h": 8})")},
+        BadAtlasCase{"FrameWithTextCoordinates",
+                     atlasJson(kGoodFrame + R"(, {"name": "t.png", "x": "0", "y": 0, "w": 10, "h": 8})")}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,98 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/render/ColorRect.h"
+#include "engine/render/Sprite.h"
+#include "tests/engine/render/RenderTest.h"
+
+namespace engine {
+namespace {
+
+using namespace rendertest;
+
+// A hidden window of SDL's dummy video driver, which draws in software like a real one.
+class WindowTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+        m_videoStarted = true;
+        window = SDL_CreateWindow("render test", 0, 0, 640, 360, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        windowRenderer.reset();
+        if (window) SDL_DestroyWindow(window);
+        if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        RenderTest::TearDown();
+    }
+
+    // The pixel of the window at (x, y) from its top-left corner.
+    Color4B windowPixel(int x, int y) const {
+        Uint32 pixel = 0;
+        const SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(SDL_GetRenderer(window), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        return {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 24)};
+    }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<Renderer> windowRenderer;
+
+private:
+    bool m_videoStarted = false;
+};
+
+TEST_F(WindowTest, ShowsTheSameFrameAsHeadlessStretchedToTheWindow) {
+    auto panel = ColorRect::create(kRed, {640, 360});
+    auto sprite = Sprite::createWithTexture(
+        makeTexture(20, 20, [](int x, int y) { return quadrantColor(x, y, 20, 20); }));
+    sprite->setPosition({900, 500});
+    sprite->setRotation(30);
+    sprite->setScale(4);
+    scene->addChild(panel);
+    scene->addChild(sprite);
+
+    windowRenderer = Renderer::createForWindow(window);
+    ASSERT_NE(windowRenderer, nullptr);
+    windowRenderer->drawFrame();
+    renderer->drawFrame();
+    ASSERT_EQ(windowRenderer->getFrameWidth(), 1280);
+    ASSERT_EQ(windowRenderer->getFrameHeight(), 720);
+    int differing = 0;
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 1280; ++x)
+            differing += windowRenderer->readPixel(x, y) == renderer->readPixel(x, y) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+
+    // The 640 x 360 window shows the frame at half size. Where the frame is of one colour
+    // around a point, the window shows that colour at half its coordinates.
+    int compared = 0;
+    for (int y = 1; y < 359; y += 7) {
+        for (int x = 1; x < 639; x += 7) {
+            const Color4B frame = renderer->readPixel(2 * x, 2 * y);
+            bool uniform = true;
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx)
+                    uniform = uniform && renderer->readPixel(2 * x + dx, 2 * y + dy) == frame;
+            }
+            if (!uniform) continue;
+            ++compared;
+            EXPECT_TRUE(near(windowPixel(x, y), frame, 4)) << "at (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_GT(compared, 4000);
+    EXPECT_TRUE(near(windowPixel(10, 350), kRed));
+}
+
+TEST(RendererForWindow, RefusesNoWindow) {
+    EXPECT_EQ(Renderer::createForWindow(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
