@@ -36,11 +36,9 @@ void CWebSocketConnection::connect(const std::string& connectAddress, const std:
 }
 
 void CWebSocketConnection::onNegotiated(const std::shared_ptr<engine::HttpResponse>& response) {
-    if (!response || !response->succeeded() || !response->request() ||
-        response->request()->tag() != kNegotiateTag)
-        return;
+    if (!response || !response->succeeded()) return;
     const std::string text = Http::getJson(response);
-    if (text.empty()) return;
+    if (text.empty() || !response->request() || response->request()->tag() != kNegotiateTag) return;
     rapidjson::Document reply;
     reply.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (reply.HasParseError()) return;
