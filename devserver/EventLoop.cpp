@@ -1,5 +1,8 @@
 #include "devserver/EventLoop.h"
 
+// Boost 1.74's coroutine header uses std::exchange without including <utility> (fails with GCC 12).
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <csignal>
 
