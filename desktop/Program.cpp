@@ -15,6 +15,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/BuildSettings.h"
+#include "app/EndApplication.h"
 #include "desktop/DesktopHost.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Assets.h"
@@ -200,6 +201,7 @@ void Program::shutDown() {
     engine::ui::EditBox::setTextInputHandler({});
     engine::Bridge::instance().removeAllCallbacks();
     engine::Bridge::instance().setBackend(nullptr);
+    setEndApplicationHandler({});
     engine::UrlOpener::setOpener({});
     engine::Audio::setBackend(nullptr);
     engine::StoredSettings::instance().flush();
@@ -214,6 +216,8 @@ void Program::shutDown() {
 
 void Program::installHost() {
     engine::Bridge::instance().setBackend(std::make_unique<DesktopHost>(buildSettings().storeWebHost));
+    // The game's own way out (the exit dialog) ends the loop as closing the window does.
+    setEndApplicationHandler([] { requestStop(); });
     // Headless, and in tests, the device is SDL's dummy one: nothing is heard, yet every sound is
     // decoded, so a broken file still shows in the log.
     using Device = engine::MixerAudioBackend::Device;

@@ -99,6 +99,31 @@ protected:
         return reply.ok ? g_strCookie.substr(1) : std::string();
     }
 
+    struct Player {
+        std::string cookie;  // "VSID=..."
+        int64_t id = 0;
+    };
+    Player player(const std::string& name, const std::string& password) {
+        const Reply reply = login(name, password);
+        EXPECT_TRUE(reply.ok) << name << ": " << reply.status << " " << reply.body;
+        if (!reply.ok) return {};
+        return {g_strCookie.substr(1), parseJsonText(reply.body)["AccountID"].GetInt64()};
+    }
+
+    // A new account with nothing on it, registered with the captcha code the dev server shows.
+    Player registered(const std::string& name) {
+        const std::string verify = newCaptcha();
+        const Reply reply =
+            post(base() + "/api/Account/QuickRegister",
+                 "{\"username\":\"" + name + "\",\"password\":\"matkhau9\",\"verify\":\"" + verify +
+                     "\",\"captcha\":\"" + captchaCode(verify) +
+                     "\",\"Email\":\"\",\"PlatformID\":\"1\",\"MerchantID\":\"1\",\"ServiceID\":028708}");
+        EXPECT_TRUE(reply.ok) << reply.body;
+        if (!reply.ok) return {};
+        captureCookie(reply.header);
+        return {g_strCookie.substr(1), parseJsonText(reply.body)["AccountID"].GetInt64()};
+    }
+
     // The session state's cookie made that of `cookie` ("VSID=..."), for the Http helper.
     void useCookie(const std::string& cookie) { g_strCookie = " " + cookie; }
 

@@ -115,9 +115,9 @@ bool HubWireClient::connect(uint16_t port, const std::string& basePath, const st
     const std::string query =
         "?transport=webSockets&clientProtocol=1.5&connectionToken=" + percentEncode(m_token) +
         "&connectionData=" + data;
-    const int status = handshake(port, basePath + "/connect" + query, cookie);
-    if (status != 101) {
-        m_error = "connect: " + std::to_string(status);
+    if (!handshake(port, basePath + "/connect" + query, cookie)) {
+        m_error =
+            "connect refused: " + std::to_string(upgradeStatus(port, basePath + "/connect" + query, cookie));
         return false;
     }
     if (!m_impl->take([](const std::string& frame) { return frame.find("\"S\":1") != std::string::npos; },
@@ -135,22 +135,44 @@ bool HubWireClient::connect(uint16_t port, const std::string& basePath, const st
     return true;
 }
 
-int HubWireClient::handshake(uint16_t port, const std::string& target, const std::string& cookie) {
+int HubWireClient::upgradeStatus(uint16_t port, const std::string& target, const std::string& cookie) {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    beast::error_code error;
+    stream.socket().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
+    if (error) return 0;
+    http::request<http::empty_body> request(http::verb::get, target, 11);
+    request.set(http::field::host, "127.0.0.1");
+    request.set(http::field::connection, "Upgrade");
+    request.set(http::field::upgrade, "websocket");
+    request.set(http::field::sec_websocket_version, "13");
+    request.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+    if (!cookie.empty()) request.set(http::field::cookie, cookie);
+    http::write(stream, request, error);
+    if (error) return 0;
+    beast::flat_buffer buffer;
+    http::response_parser<http::empty_body> response;
+    response.skip(false);
+    http::read_header(stream, buffer, response, error);
+    if (error) return 0;
+    return static_cast<int>(response.get().result_int());
+}
+
+bool HubWireClient::handshake(uint16_t port, const std::string& target, const std::string& cookie) {
     Impl& impl = *m_impl;
     impl.ws.emplace(impl.io);
     beast::error_code error;
     beast::get_lowest_layer(*impl.ws).socket().connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
-    if (error) return 0;
+    if (error) return false;
     impl.ws->set_option(websocket::stream_base::decorator([cookie](websocket::request_type& request) {
         if (!cookie.empty()) request.set(http::field::cookie, cookie);
     }));
-    websocket::response_type response;
-    impl.ws->handshake(response, "127.0.0.1:" + std::to_string(port), target, error);
-    if (error) return static_cast<int>(response.result_int());
+    impl.ws->handshake("127.0.0.1:" + std::to_string(port), target, error);
+    if (error) return false;
     impl.open = true;
     impl.readLoop();
-    return 101;
+    return true;
 }
 
 std::string HubWireClient::invoke(const std::string& method, const std::string& arguments) {
@@ -169,6 +191,23 @@ void HubWireClient::sendRaw(const std::string& text) {
     impl.ws->async_write(asio::buffer(*frame),
                          [frame, &written](beast::error_code, size_t) { written = true; });
     impl.pump([&] { return written; }, std::chrono::seconds(5));
+}
+
+void HubWireClient::sendHalfFrame(const std::string& text) {
+    Impl& impl = *m_impl;
+    if (!impl.open) return;
+    // FIN + text, masked with a zero key (so the payload goes as it is), 16-bit length.
+    std::string frame = {'\x81',
+                         static_cast<char>(0x80 | 126),
+                         static_cast<char>((text.size() >> 8) & 0xff),
+                         static_cast<char>(text.size() & 0xff),
+                         0,
+                         0,
+                         0,
+                         0};
+    frame += text.substr(0, text.size() / 2);
+    beast::error_code ignored;
+    asio::write(beast::get_lowest_layer(*impl.ws).socket(), asio::buffer(frame), ignored);
 }
 
 std::optional<std::string> HubWireClient::reply(const std::string& invocation,

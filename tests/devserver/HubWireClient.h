@@ -28,15 +28,19 @@ public:
     // and, with `start`, calls /start. False with the reason in error().
     bool connect(uint16_t port, const std::string& basePath, const std::string& hub,
                  const std::string& cookie, bool start = true);
-    // The WebSocket handshake alone, for a token and cookie of the test's choice; the HTTP status of
-    // a refusal (101: accepted).
-    int handshake(uint16_t port, const std::string& target, const std::string& cookie);
+    // The WebSocket handshake alone, for a token and cookie of the test's choice.
+    bool handshake(uint16_t port, const std::string& target, const std::string& cookie);
+    // The status a WebSocket upgrade request gets (101: accepted, and the connection then dropped).
+    static int upgradeStatus(uint16_t port, const std::string& target, const std::string& cookie);
     const std::string& connectionToken() const { return m_token; }
     const std::string& error() const { return m_error; }
 
     // Sends {"H":hub,"M":method,"A":[arguments],"I":"n"} and returns n.
     std::string invoke(const std::string& method, const std::string& arguments);
     void sendRaw(const std::string& text);
+    // Writes the header and only the first half of a text frame of `text`, as a client that is cut
+    // off mid-frame (then drop()).
+    void sendHalfFrame(const std::string& text);
     // The frame answering invocation n ({"I":"n",...}); none when the time runs out.
     std::optional<std::string> reply(const std::string& invocation,
                                      std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -1,0 +1,294 @@
+#include "account/LoginLayer.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <charconv>
+#include <utility>
+
+#include "account/AccountSummary.h"
+#include "account/CredentialToken.h"
+#include "app/Events.h"
+#include "app/ScreenHelpers.h"
+#include "app/Session.h"
+#include "app/Sound.h"
+#include "app/StoredKeys.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/LayoutLoader.h"
+#include "engine/ui/Panel.h"
+#include "net/Encoding.h"
+#include "net/Http.h"
+
+namespace {
+
+using engine::ui::TouchPhase;
+using engine::ui::Widget;
+
+constexpr const char* kEditBackground = "dangnhap/edtLogin.png";
+constexpr const char* kEditFont = "fonts/UTM Swiss Condensed.ttf";
+constexpr float kEditFontSize = 23;
+// Longer failure bodies are an error page, not a message the portal meant for the player.
+constexpr size_t kLongestShownBody = 1024;
+constexpr int kLoginPlatform = 1;
+// The service id "028708": a JSON number cannot start with 0, so it is written as its value.
+constexpr int kLoginService = 28708;
+
+// The configuration text at a key path; a missing key or one of another type reads as empty.
+std::string configText(std::initializer_list<const char*> path) {
+    const rapidjson::Value* value = &g_rpDocumentInfo;
+    for (const char* key : path) {
+        if (!value->IsObject()) return "";
+        const auto found = value->FindMember(key);
+        if (found == value->MemberEnd()) return "";
+        value = &found->value;
+    }
+    return value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : "";
+}
+
+// The channel id as a number; a text that is not wholly a decimal integer sends 0.
+int channelId() {
+    int id = 0;
+    const char* begin = g_cpID.data();
+    const char* end = begin + g_cpID.size();
+    const auto [at, error] = std::from_chars(begin, end, id);
+    return error == std::errc() && at == end ? id : 0;
+}
+
+std::string loginBody(const std::string& token) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("au");
+    writer.String(token.c_str(), static_cast<rapidjson::SizeType>(token.size()));
+    writer.Key("mc");
+    writer.Int(channelId());
+    writer.Key("pl");
+    writer.Int(kLoginPlatform);
+    writer.Key("pr");
+    writer.Int(kLoginService);
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+}  // namespace
+
+std::shared_ptr<LoginLayer> LoginLayer::create() {
+    auto layer = std::make_shared<LoginLayer>();
+    layer->build();
+    return layer;
+}
+
+void LoginLayer::build() {
+    auto root = engine::ui::LayoutLoader::load(kLayout);
+    if (!root) {
+        engine::log("LoginLayer: layout %s did not load", kLayout);
+        return;
+    }
+    addChild(root);
+    std::shared_ptr<Widget> panel;
+    for (const auto& child : root->getChildren()) {
+        if (child->getName() == "LayoutDangNhap") panel = std::dynamic_pointer_cast<Widget>(child);
+    }
+    if (!panel) {
+        engine::log("LoginLayer: %s has no LayoutDangNhap", kLayout);
+        return;
+    }
+
+    // The handlers hold the form weakly: a widget's callback never outlives its form, but the
+    // form must not keep itself alive through its own children.
+    std::weak_ptr<LoginLayer> weak = std::static_pointer_cast<LoginLayer>(shared_from_this());
+    auto bind = [weak](void (LoginLayer::*handler)(Widget*, TouchPhase)) {
+        return [weak, handler](Widget* sender, TouchPhase phase) {
+            if (auto self = weak.lock()) (self.get()->*handler)(sender, phase);
+        };
+    };
+    auto attach = [&](const char* name, void (LoginLayer::*handler)(Widget*, TouchPhase)) {
+        auto widget = panel->getChildByNameRecursive(name);
+        if (widget)
+            widget->setTouchCallback(bind(handler));
+        else
+            engine::log("LoginLayer: %s has no %s", kLayout, name);
+        return widget;
+    };
+    attach("btnClose", &LoginLayer::btCloseTouch);
+    attach("btnLogin", &LoginLayer::btLoginTouch);
+    attach("btnFB", &LoginLayer::btFbTouch);
+    attach("btnForgot", &LoginLayer::touchFogot);
+    attach("chkRemember", &LoginLayer::touchRemember);
+
+    auto& settings = engine::StoredSettings::instance();
+    m_bRemember = settings.getBool(stored::kRemember, false);
+    m_chkRemember = panel->getChildByNameRecursive<engine::ui::CheckBox>("chkRemember");
+    if (m_chkRemember) m_chkRemember->setSelected(m_bRemember);
+
+    if (auto ads = panel->getChildByNameRecursive("imgAds")) ads->setVisible(g_bNewVersion);
+
+    const std::string userName = settings.getString(stored::kUsername);
+    const std::string password = settings.getSecret(stored::kPassword);
+
+    auto makeBox = [&](const char* placeholderName, const char* placeholder, bool isPassword,
+                       const std::string& text) -> std::shared_ptr<engine::ui::EditBox> {
+        auto image = panel->getChildByNameRecursive(placeholderName);
+        if (!image) {
+            engine::log("LoginLayer: %s has no %s", kLayout, placeholderName);
+            return nullptr;
+        }
+        auto box = engine::ui::EditBox::createOver(*image, kEditBackground);
+        box->setPlaceholder(placeholder);
+        box->setFontName(kEditFont);
+        box->setFontSize(kEditFontSize);
+        box->setPlaceholderFontName(kEditFont);
+        box->setPlaceholderFontSize(kEditFontSize);
+        box->setFontColor(engine::Color3B{0, 0, 0});
+        box->setInputMode(engine::ui::EditBox::InputMode::SingleLine);
+        box->setInputFlag(isPassword ? engine::ui::EditBox::InputFlag::Password
+                                     : engine::ui::EditBox::InputFlag::Sensitive);
+        box->setReturnType(engine::ui::EditBox::ReturnType::Done);
+        box->setText(text);
+        if (auto* parent = image->getParent()) parent->addChild(box);
+        return box;
+    };
+    m_edtUserName = makeBox("imgEdt1", "Tên tài khoản", false, userName);
+    m_edtPassword = makeBox("imgEdt2", "Mật khẩu", true, password);
+
+    if (settings.getBool(stored::kAutoLogin, false)) {
+        settings.setBool(stored::kAutoLogin, false);
+        settings.flush();
+        loginAction();
+    }
+    if (g_bDisconnected) {
+        g_bDisconnected = false;
+        loginAction();
+    }
+}
+
+void LoginLayer::btLoginTouch(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    loginAction();
+}
+
+void LoginLayer::loginAction() {
+    playSound(1);
+    const std::string userName = m_edtUserName ? m_edtUserName->getText() : "";
+    const std::string password = m_edtPassword ? m_edtPassword->getText() : "";
+    if (userName.empty()) {
+        showMessage("Bạn chưa nhập tên tài khoản!");
+        return;
+    }
+    if (password.empty()) {
+        showMessage("Bạn chưa nhập mật khẩu");
+        return;
+    }
+    loginGame(userName, password);
+}
+
+void LoginLayer::btCloseTouch(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    callBackLogin(2);
+}
+
+void LoginLayer::btFbTouch(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    callBackLogin(3);
+}
+
+void LoginLayer::touchFogot(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    callBackLogin(4);
+}
+
+void LoginLayer::touchRemember(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    m_bRemember = !m_bRemember;
+    // The check box flips itself on a tap; the flag is the truth, so the box follows it.
+    if (m_chkRemember) m_chkRemember->setSelected(m_bRemember);
+    engine::StoredSettings::instance().setBool(stored::kRemember, m_bRemember);
+}
+
+void LoginLayer::loginGame(const std::string& userName, const std::string& password) {
+    const std::string salt = credential::unscrambleSalt(configText({"url", "android"}));
+    const int offset = g_isEncrypt ? engine::Random::instance().range(1, 99) : 0;
+    const std::string token = credential::buildToken(salt, userName, password, offset);
+    const std::string address = g_szPortal + configText({"lm"});
+
+    std::weak_ptr<LoginLayer> weak = std::static_pointer_cast<LoginLayer>(shared_from_this());
+    Http::httpPost(
+        [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
+            if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+        },
+        address, kRequestTag, false, loginBody(token), Http::Secrets::Carried);
+    addLoading();
+}
+
+void LoginLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+    removeLoading();
+    if (!response) return;
+    const std::string body = Http::getJson(response);
+    const std::string tag = response->request() ? response->request()->tag() : "";
+    const bool isLogin = tag == kRequestTag;
+    if (body.empty()) {
+        if (isLogin) showMessage("Đăng nhập không thành công");
+        return;
+    }
+    if (!response->succeeded()) {
+        if (body.size() > kLongestShownBody)
+            showMessage("Lấy dữ liệu không thành công");
+        else if (isLogin)
+            showMessage(body);
+        return;
+    }
+    if (!isLogin) return;
+
+    rapidjson::Document document;
+    document.Parse(body.c_str(), body.size());
+    if (document.HasParseError()) {
+        showMessage(body);
+        return;
+    }
+
+    auto& settings = engine::StoredSettings::instance();
+    if (m_bRemember) {
+        settings.setString(stored::kUsername, m_edtUserName ? m_edtUserName->getText() : "");
+        settings.setSecret(stored::kPassword, m_edtPassword ? m_edtPassword->getText() : "");
+    } else {
+        settings.setString(stored::kUsername, "");
+        settings.setString(stored::kPassword, "");
+    }
+    captureCookie(response->rawHeader());
+    getAccountInfo(body);
+    sendAppTracking("ĐĂNG NHẬP");
+    callBackLogin(1);
+}
+
+void LoginLayer::getAccountInfo(const std::string& body) {
+    readAccountSummary(body);
+}
+
+void LoginLayer::callBackLogin(int code) {
+    // A listener may drop the last other reference to the form; keep it until it has left.
+    auto self = shared_from_this();
+    engine::EventDispatcher::instance().dispatchCustomEvent(events::kEventLogin, std::to_string(code));
+    removeFromParent();
+}
+
+void LoginLayer::addLoading() {
+    ::addLoading(*this);
+}
+
+void LoginLayer::removeLoading() {
+    ::removeLoading(*this);
+}
+
+void LoginLayer::showMessage(const std::string& text) {
+    ::showMessage(*this, text);
+}
