@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "slot/PayTable.h"
 #include "slot/PaylineTable.h"
 
 namespace devserver {
@@ -20,13 +21,7 @@ constexpr std::array<std::array<int, 7>, 5> kReelWeights = {{
 }};
 
 // Bets per line for 3, 4 and 5 of a kind of the symbols 1 to 5 (five sevens: the jackpot).
-constexpr std::array<std::array<int64_t, 3>, 5> kLinePays = {{
-    {3, 10, 30},
-    {6, 20, 60},
-    {10, 40, 150},
-    {20, 80, 300},
-    {50, 200, 0},
-}};
+using slot::kLinePays;
 
 constexpr std::array<int, 5> kBonusMultipliers = {1, 2, 3, 5, 10};
 constexpr std::array<int, 5> kBonusMultiplierWeights = {40, 30, 18, 9, 3};
@@ -46,10 +41,8 @@ int64_t SlotMachine::linePay(int symbolId, int count) {
 }
 
 int SlotMachine::freeSpinsFor(int scatters) {
-    if (scatters >= 5) return 20;
-    if (scatters == 4) return 15;
-    if (scatters == 3) return 10;
-    return 0;
+    if (scatters < 3) return 0;
+    return slot::kFreeSpinsForScatters[std::min(scatters, 5) - 3];
 }
 
 Grid SlotMachine::drawGrid() {

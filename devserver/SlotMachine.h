@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "slot/PayTable.h"
+
 namespace devserver {
 
 namespace symbol {
@@ -16,9 +18,9 @@ inline constexpr int kCherry = 1;
 inline constexpr int kBell = 2;
 inline constexpr int kBar = 3;
 inline constexpr int kDiamond = 4;
-inline constexpr int kSeven = 5;    // five on a played line win the room's jackpot
-inline constexpr int kScatter = 6;  // three or more anywhere start a free-spin series
-inline constexpr int kBonus = 7;    // three or more anywhere win the bonus game
+inline constexpr int kSeven = slot::kJackpotSymbol;
+inline constexpr int kScatter = slot::kScatterSymbol;
+inline constexpr int kBonus = slot::kBonusSymbol;
 }  // namespace symbol
 
 using Grid = std::array<int, 15>;  // symbol ids, cell 1 (top-left) first, row by row

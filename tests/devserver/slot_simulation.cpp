@@ -18,14 +18,14 @@ std::vector<int> allLines() {
     return lines;
 }
 
-// The million-spin figure comes from bench_devserver in a Release build; here, under the
-// sanitizers, a tenth of it with bounds loose enough for its spread.
+// A million spins (about half a minute under the sanitizers; bench_devserver runs ten million in
+// Release). The seed is fixed, so the figures printed are the same on every run.
 TEST(SlotSimulation, ReturnToPlayerAndHitFrequencyStayInTheirBands) {
     devserver::SlotSimulation simulation;
-    simulation.run(20240601, 100000);
+    simulation.run(20240601, 1000000);
     simulation.print("slot simulation");
-    EXPECT_GE(simulation.returnToPlayer(), 0.90);
-    EXPECT_LE(simulation.returnToPlayer(), 1.00);
+    EXPECT_GE(simulation.returnToPlayer(), 0.94);
+    EXPECT_LE(simulation.returnToPlayer(), 0.98);
     // A slot that pays too rarely feels broken and one that pays on most spins feels fake.
     EXPECT_GE(simulation.hitFrequency(), 0.2);
     EXPECT_LE(simulation.hitFrequency(), 0.6);

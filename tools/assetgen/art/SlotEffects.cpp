@@ -9,6 +9,7 @@
 #include "../Jobs.h"
 #include "../RequiredAssets.h"
 #include "Art.h"
+#include "slot/PayTable.h"
 #include "slot/PaylineTable.h"
 
 namespace assetgen {
@@ -312,13 +313,23 @@ void genDigitStrips(Output& out) {
 // ---- Prize tables --------------------------------------------------------------------------------
 namespace {
 
-// Pays for 3, 4 and 5 of a kind on a selected line, in line bets (0 for the jackpot).
+// The rows of the table: for symbols 1 to 5 the line pays of 3, 4 and 5 in line bets (0: the
+// jackpot), for the scatter the free spins of 3, 4 and 5, all from slot/PayTable.h.
 struct Pay {
     int id;
-    int x3, x4, x5;
+    int64_t x3, x4, x5;
 };
-constexpr Pay kPays[] = {{1, 3, 10, 25},  {2, 5, 15, 40},    {3, 8, 25, 60}, {4, 10, 40, 100},
-                         {5, 20, 100, 0}, {6, 25, 150, 500}, {7, 0, 0, 0}};
+constexpr Pay linePayRow(int id) {
+    return {id, slot::kLinePays[id - 1][0], slot::kLinePays[id - 1][1], slot::kLinePays[id - 1][2]};
+}
+constexpr Pay kPays[] = {linePayRow(1),
+                         linePayRow(2),
+                         linePayRow(3),
+                         linePayRow(4),
+                         linePayRow(5),
+                         {slot::kScatterSymbol, slot::kFreeSpinsForScatters[0],
+                          slot::kFreeSpinsForScatters[1], slot::kFreeSpinsForScatters[2]},
+                         {slot::kBonusSymbol, 0, 0, 0}};
 constexpr long long kLineBet[] = {10000, 100, 1000, 10000};
 
 }  // namespace
@@ -349,7 +360,8 @@ void genPrizeTables(Output& out) {
             line.shadowAlpha = 0.5f;
             line.shadowOffset = {0, 1};
             line.valign = VAlign::Caps;
-            auto amount = [&](int mult) {
+            auto amount = [&](int64_t mult) {
+                if (p.id == slot::kScatterSymbol) return std::to_string(mult) + " lượt miễn phí";
                 return mult ? dotted(mult * kLineBet[room - 1]) : std::string("NỔ HŨ");
             };
             if (p.id == 7) {
@@ -360,7 +372,7 @@ void genPrizeTables(Output& out) {
                 continue;
             }
             const int counts[3] = {5, 4, 3};
-            const int mults[3] = {p.x5, p.x4, p.x3};
+            const int64_t mults[3] = {p.x5, p.x4, p.x3};
             for (int k = 0; k < 3; ++k) {
                 float ly = y + 18 + k * 26;
                 std::string left = "x" + std::to_string(counts[k]);
@@ -378,7 +390,8 @@ void genPrizeTables(Output& out) {
         TextLook rule = whiteCaption(Face::Condensed, 21, kBlack);
         rule.outlineWidth = 0;
         rule.shadowOffset = {0, 1};
-        drawTextFit(img, "WILD thay thế mọi biểu tượng, trừ BONUS", {665, 98 + 3 * 98 + 28.f}, rule, 390, 28);
+        drawTextFit(img, "Ba FREE trở lên ở bất kỳ đâu: QUAY MIỄN PHÍ", {665, 98 + 3 * 98 + 28.f}, rule, 390,
+                    28);
         TextLook jackpot = rule;
         jackpot.face = Face::CondensedBold;
         jackpot.fill = goldFill;

@@ -163,7 +163,8 @@ void seven(Emblem& e) {
     e.all.unite(Mask::fill(e.size, e.size, Path().rect(box.x, box.y, box.w, box.h)));
 }
 
-void wild(Emblem& e) {
+// The scatter: three or more anywhere on the reels start a free-spin series.
+void scatter(Emblem& e) {
     Mask star = e.mask(Path().star(0.5f, 0.53f, 0.48f, 0.22f, 5));
     Mask round = star.blurred(e.size * 0.02f);
     for (auto& v : round.values())
@@ -177,7 +178,7 @@ void wild(Emblem& e) {
     TextLook t = whiteCaption(Face::CondensedBold, int(e.size * 0.3f), hex(0x3a0060));
     t.outlineWidth = e.size * 0.03f;
     t.fill = goldFill;
-    drawTextFit(e.img, "WILD", e.at(0.5f, 0.56f), t, e.size * 0.7f, e.size * 0.3f);
+    drawTextFit(e.img, "FREE", e.at(0.5f, 0.56f), t, e.size * 0.7f, e.size * 0.3f);
 }
 
 void bonus(Emblem& e) {
@@ -218,7 +219,7 @@ const RoomLook& roomLook(int roomType) {
 }
 
 const char* symbolName(int id) {
-    static const char* names[] = {"Anh đào", "Chuông", "BAR", "Kim cương", "Số 7", "WILD", "BONUS"};
+    static const char* names[] = {"Anh đào", "Chuông", "BAR", "Kim cương", "Số 7", "FREE", "BONUS"};
     return names[std::clamp(id, 1, 7) - 1];
 }
 
@@ -241,7 +242,7 @@ Image drawSymbolEmblem(int id, int size) {
             seven(e);
             break;
         case 6:
-            wild(e);
+            scatter(e);
             break;
         default:
             bonus(e);
