@@ -31,6 +31,17 @@ bool readAddress(const rapidjson::Value& root, const char* key, std::string& out
     return true;
 }
 
+bool readOptionalText(const rapidjson::Value& root, const char* key, std::string& out, std::string& error) {
+    if (!root.HasMember(key)) return true;
+    return readText(root, key, out, error);
+}
+
+bool readOptionalAddress(const rapidjson::Value& root, const char* key, std::string& out,
+                         std::string& error) {
+    if (!root.HasMember(key)) return true;
+    return readAddress(root, key, out, error);
+}
+
 }  // namespace
 
 bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string& error) {
@@ -53,8 +64,18 @@ bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string
         !readText(doc, "passwordResetHost", s.passwordResetHost, error) ||
         !readAddress(doc, "portalMobileSite", s.portalMobileSite, error) ||
         !readAddress(doc, "paymentSite", s.paymentSite, error) ||
-        !readAddress(doc, "storeWebHost", s.storeWebHost, error))
+        !readAddress(doc, "storeWebHost", s.storeWebHost, error) ||
+        !readOptionalText(doc, "facebookTestId", s.facebookTestId, error) ||
+        !readOptionalText(doc, "facebookTestAccessToken", s.facebookTestAccessToken, error) ||
+        !readOptionalText(doc, "facebookTestName", s.facebookTestName, error) ||
+        !readOptionalAddress(doc, "facebookTestAvatarUrl", s.facebookTestAvatarUrl, error) ||
+        !readOptionalAddress(doc, "devServerHost", s.devServerHost, error))
         return false;
+    // Half an identity would be a login the server refuses, later and less clearly.
+    if (s.facebookTestId.empty() != s.facebookTestAccessToken.empty()) {
+        error = "\"facebookTestId\" and \"facebookTestAccessToken\" must be given together";
+        return false;
+    }
     if (s.apiKey.size() != 1) {
         error = "\"apiKey\" must be exactly one character";
         return false;

@@ -15,6 +15,15 @@ struct BuildSettings {
     std::string portalMobileSite;  // web address of the portal's mobile site
     std::string paymentSite;       // home page of the payment web site
     std::string storeWebHost;      // web address of the app store, for store links
+
+    // Optional, for a host without a phone (the desktop program): the Facebook identity its
+    // Facebook login answers with (none: the login is answered as cancelled), and the address of
+    // the development server that books its store purchases (none: every purchase fails).
+    std::string facebookTestId;
+    std::string facebookTestAccessToken;
+    std::string facebookTestName;
+    std::string facebookTestAvatarUrl;
+    std::string devServerHost;
 };
 
 // Parses a settings document. Returns false with a message telling what to fix when a key is

@@ -7,9 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/BridgeNames.h"
 #include "engine/base/Log.h"
+#include "engine/host/Bridge.h"
 #include "engine/host/UrlOpener.h"
+#include "engine/network/HttpResponse.h"
 #include "net/Encoding.h"
+#include "net/Http.h"
 
 namespace {
 
@@ -44,7 +48,13 @@ std::vector<std::string> wordsOf(const std::string& key) {
 
 }  // namespace
 
-DesktopHost::DesktopHost(std::string storeWebHost) : m_storeWebHost(std::move(storeWebHost)) {
+DesktopHost::DesktopHost(const BuildSettings& settings)
+    : m_storeWebHost(settings.storeWebHost),
+      m_facebookId(settings.facebookTestId),
+      m_facebookAccessToken(settings.facebookTestAccessToken),
+      m_facebookName(settings.facebookTestName),
+      m_facebookAvatarUrl(settings.facebookTestAvatarUrl),
+      m_devServerHost(settings.devServerHost) {
     // The phone opens the store app at the package; here its web page stands in.
     addLinkMessage("openMarketLink", [this](const engine::BridgeValues& values) {
         const std::string& package = engine::valueOf(values, "call_string").text();
@@ -59,10 +69,53 @@ DesktopHost::DesktopHost(std::string storeWebHost) : m_storeWebHost(std::move(st
 
 void DesktopHost::send(const std::string& message, const engine::BridgeValues& values) {
     engine::log("%s", describe(message, values).c_str());
+    if (message == bridge::kLoginFacebook) return loginFacebook(values);
+    if (message == bridge::kPaymenIAP) return purchase(values);
     auto found = m_linkMessages.find(message);
     if (found == m_linkMessages.end()) return;
     const std::string link = found->second(values);
     if (!link.empty()) engine::UrlOpener::open(link);
+}
+
+void DesktopHost::loginFacebook(const engine::BridgeValues& values) const {
+    std::string callback = engine::valueOf(values, bridge::kCall).text();
+    if (callback.empty()) callback = bridge::kOnLoginFacebook;
+    engine::BridgeValues answer;
+    if (m_facebookId.empty()) {
+        // The home screen reads an empty value as a login the player cancelled.
+        engine::log("host: no Facebook test identity in the build settings; the login is cancelled");
+    } else {
+        answer = {{bridge::kAccountId, m_facebookId},
+                  {bridge::kDisplayName, m_facebookName},
+                  {bridge::kUrlAvatar, m_facebookAvatarUrl},
+                  {bridge::kAccessToken, m_facebookAccessToken}};
+    }
+    // Posted: a phone answers after the message returns, and the screen is written for that.
+    engine::Bridge::instance().post(std::move(callback), std::move(answer));
+}
+
+void DesktopHost::purchase(const engine::BridgeValues& values) const {
+    // Every answer carries "success"; the home screen reads none of it, a test or a later screen may.
+    const std::string& userName = engine::valueOf(values, bridge::kUserName).text();
+    if (m_devServerHost.empty() || userName.empty()) {
+        engine::log("host: %s", m_devServerHost.empty()
+                                    ? "no development server in the build settings; the purchase fails"
+                                    : "a purchase for nobody fails");
+        engine::Bridge::instance().post(bridge::kOnIAPPayment, {{"success", false}});
+        return;
+    }
+    const std::string address = m_devServerHost + "/dev/store/purchase?account=" + percentEncode(userName) +
+                                "&amount=" + std::to_string(kStorePurchaseAmount);
+    // Captures nothing of the host: the reply may come after the program replaced it.
+    Http::httpGet(
+        [](engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+            const bool success = response && response->succeeded();
+            if (!success)
+                engine::log("host: the store purchase failed (%ld)",
+                            response ? response->responseCode() : 0L);
+            engine::Bridge::instance().call(bridge::kOnIAPPayment, {{"success", success}});
+        },
+        address, "storePurchase", false);
 }
 
 void DesktopHost::addLinkMessage(const std::string& message, LinkOf link) {

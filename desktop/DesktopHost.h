@@ -1,12 +1,17 @@
 // The host of the bridge in the desktop program: it logs every message as one line (a value whose
 // key suggests a secret shows as <hidden>) and carries out, the desktop way, the messages it knows.
-// Messages that ask for a store or web page open it through engine::UrlOpener.
+// Messages that ask for a store or web page open it through engine::UrlOpener. The Facebook login
+// is answered with the build settings' test identity, and a store purchase is booked by the
+// development server; both answers come back through the bridge's callbacks, on the main thread,
+// after the message returns, as a phone's would.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "app/BuildSettings.h"
 #include "engine/host/BridgeBackend.h"
 
 class DesktopHost : public engine::BridgeBackend {
@@ -14,8 +19,12 @@ public:
     // Makes the address a message asks to open from its values; empty when it names none.
     using LinkOf = std::function<std::string(const engine::BridgeValues& values)>;
 
-    // `storeWebHost`: the app store's web address, for store links (a build setting).
-    explicit DesktopHost(std::string storeWebHost);
+    // What one store purchase brings in: the desktop has no store offering packages to choose from.
+    static constexpr int64_t kStorePurchaseAmount = 20000;
+
+    // Takes the store's web address, the Facebook test identity and the development server's
+    // address from the build settings.
+    explicit DesktopHost(const BuildSettings& settings);
 
     void send(const std::string& message, const engine::BridgeValues& values) override;
 
@@ -33,6 +42,14 @@ public:
     static std::string describeLink(const std::string& url);
 
 private:
+    void loginFacebook(const engine::BridgeValues& values) const;
+    void purchase(const engine::BridgeValues& values) const;
+
     std::string m_storeWebHost;
+    std::string m_facebookId;
+    std::string m_facebookAccessToken;
+    std::string m_facebookName;
+    std::string m_facebookAvatarUrl;
+    std::string m_devServerHost;
     std::map<std::string, LinkOf> m_linkMessages;
 };

@@ -215,7 +215,7 @@ void Program::shutDown() {
 // ---- 2. The host of the game --------------------------------------------------------------------
 
 void Program::installHost() {
-    engine::Bridge::instance().setBackend(std::make_unique<DesktopHost>(buildSettings().storeWebHost));
+    engine::Bridge::instance().setBackend(std::make_unique<DesktopHost>(buildSettings()));
     // The game's own way out (the exit dialog) ends the loop as closing the window does.
     setEndApplicationHandler([] { requestStop(); });
     // Headless, and in tests, the device is SDL's dummy one: nothing is heard, yet every sound is

@@ -44,13 +44,22 @@ void DevServer::start() {
 #ifdef VANTOR_SOURCE_DIR
     if (seedFile.empty()) seedFile = std::string(VANTOR_SOURCE_DIR) + "/devserver/seed.json";
 #endif
-    if (!parts.store->seeded()) {
-        std::ifstream in(seedFile);
-        if (!in)
-            throw std::runtime_error("cannot read the seed file " + seedFile + " (use --seed-file FILE)");
+    // Read even when the data folder was seeded before: the client's settings take the seed's
+    // Facebook identity, whose token the store keeps only as a hash.
+    std::ifstream in(seedFile);
+    if (!in && !parts.store->seeded())
+        throw std::runtime_error("cannot read the seed file " + seedFile + " (use --seed-file FILE)");
+    if (in) {
         std::stringstream text;
         text << in.rdbuf();
-        parts.store->seedOnce(text.str());
+        if (!parts.store->seeded()) parts.store->seedOnce(text.str());
+        if (const auto document = parseJson(text.str()); document && document->IsObject()) {
+            if (const auto facebook = document->FindMember("facebook"); facebook != document->MemberEnd()) {
+                m_facebookId = textMember(facebook->value, "id").value_or("");
+                m_facebookAccessToken = textMember(facebook->value, "accessToken").value_or("");
+                m_facebookName = textMember(facebook->value, "name").value_or("");
+            }
+        }
     }
     const uint64_t seed = m_options.seed ? *m_options.seed : std::random_device{}();
     parts.machine = std::make_unique<SlotMachine>(seed);
@@ -123,16 +132,25 @@ void DevServer::start() {
 
 std::string DevServer::clientSettings() const {
     const std::string base = m_addresses.base();
-    return "{\n    \"_comment\": \"Written by vantor-devserver: every build setting points at it.\",\n"
-           "    \"configHostPrimary\": " +
-           jsonString("http://127.0.0.1:" + std::to_string(m_addresses.configPrimary)) +
-           ",\n    \"configHostSecondary\": " +
-           jsonString("http://127.0.0.1:" + std::to_string(m_addresses.configSecondary)) +
-           ",\n    \"apiKey\": \"1\",\n    \"statisticsHost\": " + jsonString(base) +
-           ",\n    \"passwordResetHost\": \"127.0.0.1\",\n    \"passwordResetPort\": " +
-           std::to_string(m_addresses.main) + ",\n    \"portalMobileSite\": " + jsonString(base + "/mobile") +
-           ",\n    \"paymentSite\": " + jsonString(base + "/payment") +
-           ",\n    \"storeWebHost\": " + jsonString(base + "/store") + "\n}\n";
+    std::string text =
+        "{\n    \"_comment\": \"Written by vantor-devserver: every build setting points at it.\",\n"
+        "    \"configHostPrimary\": " +
+        jsonString("http://127.0.0.1:" + std::to_string(m_addresses.configPrimary)) +
+        ",\n    \"configHostSecondary\": " +
+        jsonString("http://127.0.0.1:" + std::to_string(m_addresses.configSecondary)) +
+        ",\n    \"apiKey\": \"1\",\n    \"statisticsHost\": " + jsonString(base) +
+        ",\n    \"passwordResetHost\": \"127.0.0.1\",\n    \"passwordResetPort\": " +
+        std::to_string(m_addresses.main) + ",\n    \"portalMobileSite\": " + jsonString(base + "/mobile") +
+        ",\n    \"paymentSite\": " + jsonString(base + "/payment") +
+        ",\n    \"storeWebHost\": " + jsonString(base + "/store") +
+        ",\n    \"devServerHost\": " + jsonString(base);
+    // The settings file refuses half an identity.
+    if (!m_facebookId.empty() && !m_facebookAccessToken.empty()) {
+        text += ",\n    \"facebookTestId\": " + jsonString(m_facebookId) +
+                ",\n    \"facebookTestAccessToken\": " + jsonString(m_facebookAccessToken);
+        if (!m_facebookName.empty()) text += ",\n    \"facebookTestName\": " + jsonString(m_facebookName);
+    }
+    return text + "\n}\n";
 }
 
 void DevServer::run(bool stopOnSignals) {

@@ -34,6 +34,8 @@ private:
     DevOptions m_options;
     Addresses m_addresses;
     std::vector<std::string> m_lines;
+    // The seed's Facebook identity, written into the client's settings for its desktop host.
+    std::string m_facebookId, m_facebookAccessToken, m_facebookName;
     std::unique_ptr<Parts> m_parts;
 };
 

@@ -169,11 +169,38 @@ TEST(BuildSettingsTest, ReadsEveryKeyAndTrimsTrailingSlashes) {
     EXPECT_EQ(s.storeWebHost, "http://127.0.0.1:18082/store");
 }
 
+// kGoodSettings with `extra` members added at its end.
+std::string goodSettingsWith(const std::string& extra) {
+    std::string json = kGoodSettings;
+    return json.insert(json.rfind('}'), ", " + extra);
+}
+
+TEST(BuildSettingsTest, TheDesktopHostsKeysAreOptionalAndReadWhenGiven) {
+    BuildSettings absent;
+    std::string error;
+    ASSERT_TRUE(parseBuildSettings(kGoodSettings, absent, error)) << error;
+    EXPECT_EQ(absent.facebookTestId, "");
+    EXPECT_EQ(absent.devServerHost, "");
+
+    BuildSettings given;
+    ASSERT_TRUE(parseBuildSettings(goodSettingsWith(R"("facebookTestId": "100000000000001",
+        "facebookTestAccessToken": "desktop-test-token", "facebookTestName": "Bạn Facebook",
+        "facebookTestAvatarUrl": "http://127.0.0.1:18082/a.png", "devServerHost": "http://127.0.0.1:18082/")"),
+                                   given, error))
+        << error;
+    EXPECT_EQ(given.facebookTestId, "100000000000001");
+    EXPECT_EQ(given.facebookTestAccessToken, "desktop-test-token");
+    EXPECT_EQ(given.facebookTestName, "Bạn Facebook");
+    EXPECT_EQ(given.facebookTestAvatarUrl, "http://127.0.0.1:18082/a.png");
+    EXPECT_EQ(given.devServerHost, "http://127.0.0.1:18082");
+}
+
 TEST(BuildSettingsTest, ShippedFileIsValid) {
     BuildSettings s;
     std::string error;
     EXPECT_TRUE(loadBuildSettings(VANTOR_SOURCE_DIR "/assets/settings.json", s, error)) << error;
     EXPECT_EQ(s.configHostPrimary.rfind("http://127.0.0.1:", 0), 0u) << "defaults point at loopback";
+    EXPECT_EQ(s.devServerHost.rfind("http://127.0.0.1:", 0), 0u) << "purchases are booked on loopback";
 }
 
 TEST(BuildSettingsTest, BadFilesAreClearErrors) {
@@ -191,6 +218,12 @@ TEST(BuildSettingsTest, BadFilesAreClearErrors) {
         {std::string(kGoodSettings)
              .replace(std::string(kGoodSettings).find("https://m.example"), 17, "m.example"),
          "portalMobileSite"},
+        {goodSettingsWith(R"("facebookTestId": "100000000000001")"), "facebookTestAccessToken"},
+        {goodSettingsWith(R"("facebookTestAccessToken": "desktop-test-token")"), "facebookTestId"},
+        {goodSettingsWith(R"("facebookTestId": 100000000000001, "facebookTestAccessToken": "t")"),
+         "facebookTestId"},
+        {goodSettingsWith(R"("facebookTestName": "")"), "facebookTestName"},
+        {goodSettingsWith(R"("devServerHost": "127.0.0.1:18082")"), "devServerHost"},
     };
     for (const auto& c : cases) {
         BuildSettings s;

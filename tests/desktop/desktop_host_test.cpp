@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/MainQueue.h"
+#include "engine/host/Bridge.h"
 #include "engine/host/UrlOpener.h"
 
 namespace {
@@ -26,7 +28,13 @@ protected:
         engine::setLogSink(std::move(m_previousSink));
     }
 
-    DesktopHost host{"http://127.0.0.1:18082/store/"};
+    static BuildSettings storeOnly() {
+        BuildSettings settings;
+        settings.storeWebHost = "http://127.0.0.1:18082/store/";
+        return settings;
+    }
+
+    DesktopHost host{storeOnly()};
     std::vector<std::string> logged;
     std::vector<std::string> opened;
 
@@ -56,7 +64,9 @@ TEST_F(DesktopHostTest, EveryMessageIsOneLogLineWithItsValuesAndSecretsHidden) {
           {"displayName", "Lan"}},
          "host: loginResult {accessToken: <hidden>, cardPin: <hidden>, displayName: \"Lan\", password: "
          "<hidden>}"},
-        {"paymenIAP", {}, "host: paymenIAP {}"},
+        {"InitSDKInfo",
+         {{"FacebookId", "100000000000001"}, {"IdGA", "UA-1-1"}},
+         "host: InitSDKInfo {FacebookId: \"100000000000001\", IdGA: \"UA-1-1\"}"},
     };
     for (const auto& c : cases) {
         logged.clear();
@@ -133,6 +143,51 @@ TEST_F(DesktopHostTest, LinksInTheLogHideSecretQueryValuesAndFragments) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DesktopHost::describeLink(c.url), c.logged);
+}
+
+TEST_F(DesktopHostTest, FacebookLoginIsAnsweredAfterTheMessageWithTheTestIdentityOrAsCancelled) {
+    BuildSettings withIdentity = storeOnly();
+    withIdentity.facebookTestId = "100000000000001";
+    withIdentity.facebookTestAccessToken = "desktop-test-token";
+    withIdentity.facebookTestName = "Bạn Facebook";
+    withIdentity.facebookTestAvatarUrl = "http://127.0.0.1:18082/avatar.png";
+    struct Case {
+        const char* what;
+        BuildSettings settings;
+        BridgeValues call;
+        const char* callback;
+        BridgeValues answer;
+    } cases[] = {
+        {"identity",
+         withIdentity,
+         {{"call", "onLoginFacebook"}},
+         "onLoginFacebook",
+         {{"accountId", "100000000000001"},
+          {"displayName", "Bạn Facebook"},
+          {"urlAvatar", "http://127.0.0.1:18082/avatar.png"},
+          {"accessToken", "desktop-test-token"}}},
+        {"no identity", storeOnly(), {{"call", "onLoginFacebook"}}, "onLoginFacebook", {}},
+        // The answer goes where the message asks; the home screen's name without one.
+        {"other callback", withIdentity, {{"call", "onOtherLogin"}}, "onOtherLogin", {}},
+        {"no call", storeOnly(), {}, "onLoginFacebook", {}},
+    };
+    cases[2].answer = cases[0].answer;
+    for (auto& c : cases) {
+        DesktopHost facebookHost(c.settings);
+        std::vector<BridgeValues> answers;
+        engine::Bridge::instance().addCallback(
+            "CShowBalanceSelectors", c.callback,
+            [&](const BridgeValues& values) { answers.push_back(values); });
+        logged.clear();
+        facebookHost.send("loginFacebook", c.call);
+        EXPECT_TRUE(answers.empty()) << c.what << ": a phone answers later, never inside the message";
+        engine::MainQueue::instance().drain();
+        ASSERT_EQ(answers.size(), 1u) << c.what;
+        EXPECT_EQ(answers[0], c.answer) << c.what;
+        for (const auto& line : logged)
+            EXPECT_EQ(line.find("desktop-test-token"), std::string::npos) << line;
+        engine::Bridge::instance().removeAllCallbacks();
+    }
 }
 
 }  // namespace

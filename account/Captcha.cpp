@@ -1,0 +1,107 @@
+#include "account/Captcha.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "app/Session.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Widget.h"
+#include "net/Encoding.h"
+
+namespace {
+
+constexpr const char* kEditFont = "fonts/UTM Swiss Condensed.ttf";
+constexpr float kEditFontSize = 23;
+constexpr int kCodeLength = 3;
+constexpr int kImageHeight = 38;
+constexpr int kImageWidth = 90;
+// The region of the picture shown; a smaller picture is stretched to it.
+constexpr engine::Rect kImageRegion{0.5f, 0.5f, 131, 60};
+constexpr const char* kFailed = "Lấy dữ liệu không thành công";
+
+std::string withoutLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+int s_captchaCount = 0;
+
+}  // namespace
+
+Captcha::Captcha(engine::ui::Widget& entryPlaceholder, const engine::Node& placement,
+                 const std::string& editBackground, Refusal refusal)
+    : m_imagePosition(placement.getPosition()),
+      m_refusal(refusal),
+      m_textureKey("captcha/" + std::to_string(++s_captchaCount)) {
+    m_entryBox = engine::ui::EditBox::createOver(entryPlaceholder, editBackground);
+    m_entryBox->setPlaceholder("Mã xác nhận");
+    m_entryBox->setMaxLength(kCodeLength);
+    m_entryBox->setFontName(kEditFont);
+    m_entryBox->setFontSize(kEditFontSize);
+    m_entryBox->setPlaceholderFontName(kEditFont);
+    m_entryBox->setPlaceholderFontSize(kEditFontSize);
+    m_entryBox->setFontColor(engine::Color3B{0, 0, 0});
+    m_entryBox->setInputMode(engine::ui::EditBox::InputMode::SingleLine);
+    m_entryBox->setInputFlag(engine::ui::EditBox::InputFlag::Sensitive);
+    m_entryBox->setReturnType(engine::ui::EditBox::ReturnType::Done);
+    if (auto* parent = entryPlaceholder.getParent()) parent->addChild(m_entryBox);
+}
+
+Captcha::~Captcha() = default;
+
+void Captcha::send(Http::Completion completion) const {
+    char address[2048];
+    std::snprintf(address, sizeof address, "%s?length=%d&height=%d&width=%d&verify=%s",
+                  g_szUrlCaptcha.c_str(), kCodeLength, kImageHeight, kImageWidth,
+                  percentEncode(m_verify).c_str());
+    Http::httpGet(std::move(completion), address, kRequestTag, false);
+}
+
+std::string Captcha::takeReply(const std::shared_ptr<engine::HttpResponse>& response) {
+    if (!response) return "";
+    const std::string body = Http::getJson(response);
+    if (body.empty()) return kFailed;
+    if (!response->succeeded()) return m_refusal == Refusal::BodyText ? body : kFailed;
+
+    rapidjson::Document document;
+    document.Parse(body.c_str(), body.size());
+    // Anything but the two strings is not a captcha; the old one stays usable.
+    if (document.HasParseError() || !document.IsArray() || document.Size() != 2 || !document[0].IsString() ||
+        !document[1].IsString())
+        return "";
+    const std::string verify(document[0].GetString(), document[0].GetStringLength());
+    const std::string bytes =
+        base64_decode(withoutLineBreaks(std::string(document[1].GetString(), document[1].GetStringLength())));
+    auto& cache = engine::TextureCache::instance();
+    auto texture = cache.addImageBytes(m_textureKey, bytes);
+    // The sprite keeps the texture; the cache must not keep every picture ever fetched.
+    cache.removeTexture(m_textureKey);
+    // A token without its picture would ask the player for a code they cannot see.
+    if (!texture) return "";
+
+    auto image = engine::Sprite::createWithTexture(std::move(texture), kImageRegion);
+    image->setContentSize(kImageRegion.size);
+    image->setPosition(m_imagePosition);
+    if (m_image) m_image->removeFromParent();
+    m_image = std::move(image);
+    if (auto* parent = m_entryBox->getParent()) parent->addChild(m_image, m_entryBox->getLocalZOrder());
+    m_verify = verify;
+    return "";
+}
+
+std::string Captcha::getCode() const {
+    return m_entryBox->getText();
+}

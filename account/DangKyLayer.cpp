@@ -1,0 +1,271 @@
+#include "account/DangKyLayer.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <utility>
+
+#include "account/AccountSummary.h"
+#include "account/Captcha.h"
+#include "app/Events.h"
+#include "app/ScreenHelpers.h"
+#include "app/Session.h"
+#include "app/Sound.h"
+#include "app/StoredKeys.h"
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/LayoutLoader.h"
+#include "engine/ui/Panel.h"
+#include "net/Encoding.h"
+
+namespace {
+
+using engine::ui::TouchPhase;
+using engine::ui::Widget;
+
+constexpr const char* kEditBackground = "dangnhap/edtLogin.png";
+constexpr const char* kEditFont = "fonts/UTM Swiss Condensed.ttf";
+constexpr float kEditFontSize = 23;
+constexpr const char* kPlatform = "1";
+// The service id "028708": a JSON number cannot start with 0, so it is written as its value.
+constexpr int kService = 28708;
+
+std::string configText(const char* key) {
+    if (!g_rpDocumentInfo.IsObject()) return "";
+    const auto found = g_rpDocumentInfo.FindMember(key);
+    if (found == g_rpDocumentInfo.MemberEnd() || !found->value.IsString()) return "";
+    return std::string(found->value.GetString(), found->value.GetStringLength());
+}
+
+// Lengths are bytes of the UTF-8 text, as the portal counts them.
+std::string checkTexts(const std::string& userName, const std::string& password, const std::string& repeat,
+                       const std::string& code) {
+    if (userName.empty() || password.empty() || repeat.empty() || code.empty())
+        return "Bạn chưa nhập đầy đủ thông tin!";
+    if (userName.size() < 4) return "Độ dài tên tài khoản cần tối thiểu 4 ký tự";
+    if (password.size() < 6 || password.size() > 18) return "Mật khẩu phải 6 - 18 ký tự";
+    if (password != repeat) return "Mật khẩu cũ và nhập lại mật khẩu không giống nhau.";
+    return "";
+}
+
+void writeText(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char* key,
+               const std::string& value) {
+    writer.Key(key);
+    writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+}
+
+std::string registerBody(const std::string& userName, const std::string& password, const std::string& verify,
+                         const std::string& code) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writeText(writer, "username", userName);
+    writeText(writer, "password", password);
+    writeText(writer, "verify", verify);
+    writeText(writer, "captcha", code);
+    writeText(writer, "Email", "");
+    writeText(writer, "PlatformID", kPlatform);
+    writeText(writer, "MerchantID", g_cpID);
+    writer.Key("ServiceID");
+    writer.Int(kService);
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+}  // namespace
+
+std::shared_ptr<DangKyLayer> DangKyLayer::create() {
+    auto layer = std::make_shared<DangKyLayer>();
+    layer->build();
+    return layer;
+}
+
+DangKyLayer::~DangKyLayer() = default;
+
+void DangKyLayer::build() {
+    auto root = engine::ui::LayoutLoader::load(kLayout);
+    if (!root) {
+        engine::log("DangKyLayer: layout %s did not load", kLayout);
+        return;
+    }
+    addChild(root);
+    std::shared_ptr<Widget> panel;
+    for (const auto& child : root->getChildren()) {
+        if (child->getName() == "LayoutDangKy") panel = std::dynamic_pointer_cast<Widget>(child);
+    }
+    if (!panel) {
+        engine::log("DangKyLayer: %s has no LayoutDangKy", kLayout);
+        return;
+    }
+
+    // The handlers hold the form weakly: the form must not keep itself alive through its children.
+    std::weak_ptr<DangKyLayer> weak = std::static_pointer_cast<DangKyLayer>(shared_from_this());
+    auto attach = [&](const char* name, void (DangKyLayer::*handler)(Widget*, TouchPhase)) {
+        auto widget = panel->getChildByNameRecursive(name);
+        if (!widget) {
+            engine::log("DangKyLayer: %s has no %s", kLayout, name);
+            return;
+        }
+        widget->setTouchCallback([weak, handler](Widget* sender, TouchPhase phase) {
+            if (auto self = weak.lock()) (self.get()->*handler)(sender, phase);
+        });
+    };
+    attach("btnDangKy", &DangKyLayer::touchRegister);
+    attach("btnChange", &DangKyLayer::touchRefreshCaptcha);
+    attach("btnClose", &DangKyLayer::touchClose);
+
+    if (auto ads = panel->getChildByNameRecursive("imgAds")) ads->setVisible(g_bNewVersion);
+
+    auto makeBox = [&](const char* placeholderName, const char* placeholder, bool isPassword,
+                       int maxLength) -> std::shared_ptr<engine::ui::EditBox> {
+        auto image = panel->getChildByNameRecursive(placeholderName);
+        if (!image) {
+            engine::log("DangKyLayer: %s has no %s", kLayout, placeholderName);
+            return nullptr;
+        }
+        auto box = engine::ui::EditBox::createOver(*image, kEditBackground);
+        box->setPlaceholder(placeholder);
+        box->setMaxLength(maxLength);
+        box->setFontName(kEditFont);
+        box->setFontSize(kEditFontSize);
+        box->setPlaceholderFontName(kEditFont);
+        box->setPlaceholderFontSize(kEditFontSize);
+        box->setFontColor(engine::Color3B{0, 0, 0});
+        box->setInputMode(engine::ui::EditBox::InputMode::SingleLine);
+        box->setInputFlag(isPassword ? engine::ui::EditBox::InputFlag::Password
+                                     : engine::ui::EditBox::InputFlag::Sensitive);
+        box->setReturnType(engine::ui::EditBox::ReturnType::Done);
+        if (auto* parent = image->getParent()) parent->addChild(box);
+        return box;
+    };
+    m_edtUserName = makeBox("imgTK", "Tên tài khoản", false, 18);
+    m_edtPassword = makeBox("imgMK1", "Mật khẩu", true, 20);
+    m_edtRepeat = makeBox("imgMK2", "Nhập lại mật khẩu", true, 20);
+
+    auto entry = panel->getChildByNameRecursive("imgCaptcha1");
+    auto placement = panel->getChildByNameRecursive("imgCaptcha2");
+    if (!entry || !placement) {
+        engine::log("DangKyLayer: %s has no imgCaptcha1 or imgCaptcha2", kLayout);
+        return;
+    }
+    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
+    getCaptcha();
+}
+
+Http::Completion DangKyLayer::completion() {
+    std::weak_ptr<DangKyLayer> weak = std::static_pointer_cast<DangKyLayer>(shared_from_this());
+    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
+        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+    };
+}
+
+void DangKyLayer::getCaptcha() {
+    if (!m_captcha) return;
+    m_captcha->send(completion());
+    addLoading();
+}
+
+void DangKyLayer::touchRefreshCaptcha(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    getCaptcha();
+}
+
+void DangKyLayer::touchClose(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    callBackRegister(2);
+}
+
+void DangKyLayer::touchRegister(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    const std::string userName = m_edtUserName ? m_edtUserName->getText() : "";
+    const std::string password = m_edtPassword ? m_edtPassword->getText() : "";
+    const std::string repeat = m_edtRepeat ? m_edtRepeat->getText() : "";
+    const std::string code = m_captcha ? m_captcha->getCode() : "";
+    if (const std::string message = checkTexts(userName, password, repeat, code); !message.empty()) {
+        showMessage(message);
+        return;
+    }
+    sendRegister(userName, password, code);
+}
+
+void DangKyLayer::sendRegister(const std::string& userName, const std::string& password,
+                               const std::string& code) {
+    const std::string address = g_szPortal + configText("register");
+    Http::httpPost(completion(), address, kRequestTag, false,
+                   registerBody(userName, password, m_captcha->getVerify(), code), Http::Secrets::Carried);
+    addLoading();
+}
+
+void DangKyLayer::onHttpRequestCompleted(engine::HttpClient*,
+                                         std::shared_ptr<engine::HttpResponse> response) {
+    const std::string tag = response && response->request() ? response->request()->tag() : "";
+    if (tag != kRequestTag) {
+        removeLoading();
+        if (!m_captcha) return;
+        if (const std::string message = m_captcha->takeReply(response); !message.empty())
+            showMessage(message);
+        return;
+    }
+
+    const std::string body = Http::getJson(response);
+    if (body.empty()) {
+        registerFailed("Đăng ký không thành công");
+        return;
+    }
+    if (!response->succeeded()) {
+        registerFailed(body);
+        return;
+    }
+    rapidjson::Document document;
+    document.Parse(body.c_str(), body.size());
+    if (document.HasParseError()) {
+        removeLoading();
+        showMessage(body);
+        return;
+    }
+
+    captureCookie(response->rawHeader());
+    sendAppTracking("ĐĂNG KÝ");
+    auto& settings = engine::StoredSettings::instance();
+    settings.setString(stored::kUsername, m_edtUserName ? m_edtUserName->getText() : "");
+    settings.setSecret(stored::kPassword, m_edtPassword ? m_edtPassword->getText() : "");
+    getAccountInfo(body);
+}
+
+void DangKyLayer::registerFailed(const std::string& message) {
+    showMessage(message);
+    getCaptcha();
+    // The fresh captcha's spinner goes too: the player reads the message while it loads.
+    removeLoading();
+}
+
+void DangKyLayer::getAccountInfo(const std::string& body) {
+    readAccountSummary(body);
+    callBackRegister(1);
+}
+
+void DangKyLayer::callBackRegister(int code) {
+    // A listener may drop the last other reference to the form; keep it until it has left.
+    auto self = shared_from_this();
+    engine::EventDispatcher::instance().dispatchCustomEvent(events::kEventRegister, std::to_string(code));
+    removeFromParent();
+}
+
+void DangKyLayer::addLoading() {
+    ::addLoading(*this);
+}
+
+void DangKyLayer::removeLoading() {
+    ::removeLoading(*this);
+}
+
+void DangKyLayer::showMessage(const std::string& text) {
+    ::showMessage(*this, text);
+}
