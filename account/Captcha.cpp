@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/render/Sprite.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kEditFont = "fonts/UTM Swiss Condensed.ttf";
-constexpr float kEditFontSize = 23;
 constexpr int kCodeLength = 3;
 constexpr int kImageHeight = 38;
 constexpr int kImageWidth = 90;
@@ -46,18 +45,7 @@ Captcha::Captcha(engine::ui::Widget& entryPlaceholder, const engine::Node& place
     : m_imagePosition(placement.getPosition()),
       m_refusal(refusal),
       m_textureKey("captcha/" + std::to_string(++s_captchaCount)) {
-    m_entryBox = engine::ui::EditBox::createOver(entryPlaceholder, editBackground);
-    m_entryBox->setPlaceholder("Mã xác nhận");
-    m_entryBox->setMaxLength(kCodeLength);
-    m_entryBox->setFontName(kEditFont);
-    m_entryBox->setFontSize(kEditFontSize);
-    m_entryBox->setPlaceholderFontName(kEditFont);
-    m_entryBox->setPlaceholderFontSize(kEditFontSize);
-    m_entryBox->setFontColor(engine::Color3B{0, 0, 0});
-    m_entryBox->setInputMode(engine::ui::EditBox::InputMode::SingleLine);
-    m_entryBox->setInputFlag(engine::ui::EditBox::InputFlag::Sensitive);
-    m_entryBox->setReturnType(engine::ui::EditBox::ReturnType::Done);
-    if (auto* parent = entryPlaceholder.getParent()) parent->addChild(m_entryBox);
+    m_entryBox = createFormEditBox(entryPlaceholder, editBackground, "Mã xác nhận", false, kCodeLength);
 }
 
 Captcha::~Captcha() = default;

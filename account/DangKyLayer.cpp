@@ -10,6 +10,7 @@
 #include "account/Captcha.h"
 #include "app/Events.h"
 #include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "app/Sound.h"
 #include "app/StoredKeys.h"
@@ -28,8 +29,6 @@ using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
 constexpr const char* kEditBackground = "dangnhap/edtLogin.png";
-constexpr const char* kEditFont = "fonts/UTM Swiss Condensed.ttf";
-constexpr float kEditFontSize = 23;
 constexpr const char* kPlatform = "1";
 // The service id "028708": a JSON number cannot start with 0, so it is written as its value.
 constexpr int kService = 28708;
@@ -87,36 +86,11 @@ std::shared_ptr<DangKyLayer> DangKyLayer::create() {
 DangKyLayer::~DangKyLayer() = default;
 
 void DangKyLayer::build() {
-    auto root = engine::ui::LayoutLoader::load(kLayout);
-    if (!root) {
-        engine::log("DangKyLayer: layout %s did not load", kLayout);
-        return;
-    }
-    addChild(root);
-    std::shared_ptr<Widget> panel;
-    for (const auto& child : root->getChildren()) {
-        if (child->getName() == "LayoutDangKy") panel = std::dynamic_pointer_cast<Widget>(child);
-    }
-    if (!panel) {
-        engine::log("DangKyLayer: %s has no LayoutDangKy", kLayout);
-        return;
-    }
-
-    // The handlers hold the form weakly: the form must not keep itself alive through its children.
-    std::weak_ptr<DangKyLayer> weak = std::static_pointer_cast<DangKyLayer>(shared_from_this());
-    auto attach = [&](const char* name, void (DangKyLayer::*handler)(Widget*, TouchPhase)) {
-        auto widget = panel->getChildByNameRecursive(name);
-        if (!widget) {
-            engine::log("DangKyLayer: %s has no %s", kLayout, name);
-            return;
-        }
-        widget->setTouchCallback([weak, handler](Widget* sender, TouchPhase phase) {
-            if (auto self = weak.lock()) (self.get()->*handler)(sender, phase);
-        });
-    };
-    attach("btnDangKy", &DangKyLayer::touchRegister);
-    attach("btnChange", &DangKyLayer::touchRefreshCaptcha);
-    attach("btnClose", &DangKyLayer::touchClose);
+    auto panel = loadScreenPanel(*this, kLayout, "LayoutDangKy");
+    if (!panel) return;
+    bindTouch(*panel, "btnDangKy", *this, &DangKyLayer::touchRegister);
+    bindTouch(*panel, "btnChange", *this, &DangKyLayer::touchRefreshCaptcha);
+    bindTouch(*panel, "btnClose", *this, &DangKyLayer::touchClose);
 
     if (auto ads = panel->getChildByNameRecursive("imgAds")) ads->setVisible(g_bNewVersion);
 
@@ -127,20 +101,7 @@ void DangKyLayer::build() {
             engine::log("DangKyLayer: %s has no %s", kLayout, placeholderName);
             return nullptr;
         }
-        auto box = engine::ui::EditBox::createOver(*image, kEditBackground);
-        box->setPlaceholder(placeholder);
-        box->setMaxLength(maxLength);
-        box->setFontName(kEditFont);
-        box->setFontSize(kEditFontSize);
-        box->setPlaceholderFontName(kEditFont);
-        box->setPlaceholderFontSize(kEditFontSize);
-        box->setFontColor(engine::Color3B{0, 0, 0});
-        box->setInputMode(engine::ui::EditBox::InputMode::SingleLine);
-        box->setInputFlag(isPassword ? engine::ui::EditBox::InputFlag::Password
-                                     : engine::ui::EditBox::InputFlag::Sensitive);
-        box->setReturnType(engine::ui::EditBox::ReturnType::Done);
-        if (auto* parent = image->getParent()) parent->addChild(box);
-        return box;
+        return createFormEditBox(*image, kEditBackground, placeholder, isPassword, maxLength);
     };
     m_edtUserName = makeBox("imgTK", "Tên tài khoản", false, 18);
     m_edtPassword = makeBox("imgMK1", "Mật khẩu", true, 20);

@@ -11,6 +11,7 @@
 #include "account/CredentialToken.h"
 #include "app/Events.h"
 #include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "app/Sound.h"
 #include "app/StoredKeys.h"
@@ -32,8 +33,6 @@ using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
 constexpr const char* kEditBackground = "dangnhap/edtLogin.png";
-constexpr const char* kEditFont = "fonts/UTM Swiss Condensed.ttf";
-constexpr float kEditFontSize = 23;
 // Longer failure bodies are an error page, not a message the portal meant for the player.
 constexpr size_t kLongestShownBody = 1024;
 constexpr int kLoginPlatform = 1;
@@ -86,42 +85,13 @@ std::shared_ptr<LoginLayer> LoginLayer::create() {
 }
 
 void LoginLayer::build() {
-    auto root = engine::ui::LayoutLoader::load(kLayout);
-    if (!root) {
-        engine::log("LoginLayer: layout %s did not load", kLayout);
-        return;
-    }
-    addChild(root);
-    std::shared_ptr<Widget> panel;
-    for (const auto& child : root->getChildren()) {
-        if (child->getName() == "LayoutDangNhap") panel = std::dynamic_pointer_cast<Widget>(child);
-    }
-    if (!panel) {
-        engine::log("LoginLayer: %s has no LayoutDangNhap", kLayout);
-        return;
-    }
-
-    // The handlers hold the form weakly: a widget's callback never outlives its form, but the
-    // form must not keep itself alive through its own children.
-    std::weak_ptr<LoginLayer> weak = std::static_pointer_cast<LoginLayer>(shared_from_this());
-    auto bind = [weak](void (LoginLayer::*handler)(Widget*, TouchPhase)) {
-        return [weak, handler](Widget* sender, TouchPhase phase) {
-            if (auto self = weak.lock()) (self.get()->*handler)(sender, phase);
-        };
-    };
-    auto attach = [&](const char* name, void (LoginLayer::*handler)(Widget*, TouchPhase)) {
-        auto widget = panel->getChildByNameRecursive(name);
-        if (widget)
-            widget->setTouchCallback(bind(handler));
-        else
-            engine::log("LoginLayer: %s has no %s", kLayout, name);
-        return widget;
-    };
-    attach("btnClose", &LoginLayer::btCloseTouch);
-    attach("btnLogin", &LoginLayer::btLoginTouch);
-    attach("btnFB", &LoginLayer::btFbTouch);
-    attach("btnForgot", &LoginLayer::touchFogot);
-    attach("chkRemember", &LoginLayer::touchRemember);
+    auto panel = loadScreenPanel(*this, kLayout, "LayoutDangNhap");
+    if (!panel) return;
+    bindTouch(*panel, "btnClose", *this, &LoginLayer::btCloseTouch);
+    bindTouch(*panel, "btnLogin", *this, &LoginLayer::btLoginTouch);
+    bindTouch(*panel, "btnFB", *this, &LoginLayer::btFbTouch);
+    bindTouch(*panel, "btnForgot", *this, &LoginLayer::touchFogot);
+    bindTouch(*panel, "chkRemember", *this, &LoginLayer::touchRemember);
 
     auto& settings = engine::StoredSettings::instance();
     m_bRemember = settings.getBool(stored::kRemember, false);
@@ -130,9 +100,6 @@ void LoginLayer::build() {
 
     if (auto ads = panel->getChildByNameRecursive("imgAds")) ads->setVisible(g_bNewVersion);
 
-    const std::string userName = settings.getString(stored::kUsername);
-    const std::string password = settings.getSecret(stored::kPassword);
-
     auto makeBox = [&](const char* placeholderName, const char* placeholder, bool isPassword,
                        const std::string& text) -> std::shared_ptr<engine::ui::EditBox> {
         auto image = panel->getChildByNameRecursive(placeholderName);
@@ -140,23 +107,12 @@ void LoginLayer::build() {
             engine::log("LoginLayer: %s has no %s", kLayout, placeholderName);
             return nullptr;
         }
-        auto box = engine::ui::EditBox::createOver(*image, kEditBackground);
-        box->setPlaceholder(placeholder);
-        box->setFontName(kEditFont);
-        box->setFontSize(kEditFontSize);
-        box->setPlaceholderFontName(kEditFont);
-        box->setPlaceholderFontSize(kEditFontSize);
-        box->setFontColor(engine::Color3B{0, 0, 0});
-        box->setInputMode(engine::ui::EditBox::InputMode::SingleLine);
-        box->setInputFlag(isPassword ? engine::ui::EditBox::InputFlag::Password
-                                     : engine::ui::EditBox::InputFlag::Sensitive);
-        box->setReturnType(engine::ui::EditBox::ReturnType::Done);
+        auto box = createFormEditBox(*image, kEditBackground, placeholder, isPassword);
         box->setText(text);
-        if (auto* parent = image->getParent()) parent->addChild(box);
         return box;
     };
-    m_edtUserName = makeBox("imgEdt1", "Tên tài khoản", false, userName);
-    m_edtPassword = makeBox("imgEdt2", "Mật khẩu", true, password);
+    m_edtUserName = makeBox("imgEdt1", "Tên tài khoản", false, settings.getString(stored::kUsername));
+    m_edtPassword = makeBox("imgEdt2", "Mật khẩu", true, settings.getSecret(stored::kPassword));
 
     if (settings.getBool(stored::kAutoLogin, false)) {
         settings.setBool(stored::kAutoLogin, false);

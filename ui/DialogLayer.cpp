@@ -5,6 +5,7 @@
 #include "app/BuildSettings.h"
 #include "app/EndApplication.h"
 #include "app/HostMessages.h"
+#include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "app/Sound.h"
 #include "engine/action/CallFunc.h"
@@ -118,12 +119,7 @@ engine::ui::Widget* DialogLayer::bindButton(const engine::Node* from, const std:
                                             Handler handler) {
     auto button = findBelow<engine::ui::Widget>(from, name);
     if (!button) return nullptr;
-    // Weak: the button may outlive the dialog for the rest of a touch that removed both.
-    button->setTouchCallback(
-        [weak = weak_from_this(), handler](engine::ui::Widget* sender, engine::ui::TouchPhase phase) {
-            if (auto self = std::static_pointer_cast<DialogLayer>(weak.lock()))
-                (self.get()->*handler)(sender, phase);
-        });
+    button->setTouchCallback(weakTouch(*this, handler));
     return button.get();
 }
 

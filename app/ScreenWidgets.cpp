@@ -1,0 +1,41 @@
+#include "app/ScreenWidgets.h"
+
+#include "engine/base/Log.h"
+#include "engine/ui/LayoutLoader.h"
+
+namespace {
+
+constexpr const char* kFormFont = "fonts/UTM Swiss Condensed.ttf";
+constexpr float kFormFontSize = 23;
+
+}  // namespace
+
+std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const char* layout,
+                                                    const char* panelName) {
+    auto root = engine::ui::LayoutLoader::load(layout);
+    if (!root) return nullptr;  // the loader logged why
+    screen.addChild(root);
+    auto panel = std::dynamic_pointer_cast<engine::ui::Widget>(root->getChildByName(panelName));
+    if (!panel) engine::log("%s has no panel %s", layout, panelName);
+    return panel;
+}
+
+std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& placeholder,
+                                                       const std::string& background,
+                                                       const std::string& placeholderText, bool password,
+                                                       int maxLength) {
+    using engine::ui::EditBox;
+    auto box = EditBox::createOver(placeholder, background);
+    box->setPlaceholder(placeholderText);
+    if (maxLength > 0) box->setMaxLength(maxLength);
+    box->setFontName(kFormFont);
+    box->setFontSize(kFormFontSize);
+    box->setPlaceholderFontName(kFormFont);
+    box->setPlaceholderFontSize(kFormFontSize);
+    box->setFontColor(engine::Color3B{0, 0, 0});
+    box->setInputMode(EditBox::InputMode::SingleLine);
+    box->setInputFlag(password ? EditBox::InputFlag::Password : EditBox::InputFlag::Sensitive);
+    box->setReturnType(EditBox::ReturnType::Done);
+    if (auto* parent = placeholder.getParent()) parent->addChild(box);
+    return box;
+}

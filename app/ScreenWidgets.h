@@ -1,0 +1,49 @@
+// What every screen does with its layout: load it, find its panel, give buttons touch handlers that
+// reach the screen only while it lives, and build the portal forms' edit boxes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Widget.h"
+
+// Loads `layout` as a child of `screen` and returns its top panel named `panelName`; null, logged,
+// when the layout does not load or has no such panel.
+std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const char* layout,
+                                                    const char* panelName);
+
+// A touch callback that calls `handler` on `screen` while it lives. Weak on purpose: a widget may
+// outlive its screen for the rest of a touch that removed both, and a screen must not keep itself
+// alive through its own children.
+template <class Screen>
+engine::ui::Widget::TouchCallback weakTouch(Screen& screen, void (Screen::*handler)(engine::ui::Widget*,
+                                                                                    engine::ui::TouchPhase)) {
+    std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(screen.shared_from_this());
+    return [weak, handler](engine::ui::Widget* sender, engine::ui::TouchPhase phase) {
+        if (auto self = weak.lock()) (self.get()->*handler)(sender, phase);
+    };
+}
+
+// The widget named `name` below `panel`, given a weakTouch callback; null, logged, when missing.
+template <class Screen>
+std::shared_ptr<engine::ui::Widget> bindTouch(engine::ui::Widget& panel, const char* name, Screen& screen,
+                                              void (Screen::*handler)(engine::ui::Widget*,
+                                                                      engine::ui::TouchPhase)) {
+    auto widget = panel.getChildByNameRecursive(name);
+    if (widget)
+        widget->setTouchCallback(weakTouch(screen, handler));
+    else
+        engine::log("%s: no widget %s", panel.getName().c_str(), name);
+    return widget;
+}
+
+// An edit box of the portal forms standing in for `placeholder`: nine-slice `background`,
+// "fonts/UTM Swiss Condensed.ttf" at 23 for text and placeholder, black text, single line, return
+// key Done, masked entry when `password` and sensitive plain text otherwise, at most `maxLength`
+// characters (0: no limit). It is added to the placeholder's parent.
+std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& placeholder,
+                                                       const std::string& background,
+                                                       const std::string& placeholderText, bool password,
+                                                       int maxLength = 0);
