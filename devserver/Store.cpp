@@ -577,17 +577,26 @@ std::vector<SpinRecord> Store::spinHistory(int64_t accountId, int limit) {
     return records;
 }
 
+namespace {
+
+// Rows of (time, room, name, prize), as both prize lists select them.
+std::vector<JackpotRecord> jackpotRecords(Database::Query& query) {
+    std::vector<JackpotRecord> records;
+    while (query.step())
+        records.push_back(
+            {isoTime(query.integer(0)), static_cast<int>(query.integer(1)), query.text(2), query.integer(3)});
+    return records;
+}
+
+}  // namespace
+
 std::vector<JackpotRecord> Store::jackpotHistory(int limit) {
     Database::Query query(m_db,
                           "SELECT j.at, j.room, a.user_name, j.prize FROM jackpot_wins j JOIN accounts a ON "
                           "a.id = j.account_id "
                           "ORDER BY j.id DESC LIMIT ?");
     query.bind(1, limit);
-    std::vector<JackpotRecord> records;
-    while (query.step())
-        records.push_back(
-            {isoTime(query.integer(0)), static_cast<int>(query.integer(1)), query.text(2), query.integer(3)});
-    return records;
+    return jackpotRecords(query);
 }
 
 std::vector<JackpotRecord> Store::bigWins(int limit) {
@@ -598,11 +607,7 @@ std::vector<JackpotRecord> Store::bigWins(int limit) {
         "WHERE s.description = 'Jackpot' OR s.prize >= 100 * CASE s.room WHEN 1 THEN 100 WHEN 2 THEN 1000 "
         "ELSE 10000 END ORDER BY s.id DESC LIMIT ?");
     query.bind(1, limit);
-    std::vector<JackpotRecord> records;
-    while (query.step())
-        records.push_back(
-            {isoTime(query.integer(0)), static_cast<int>(query.integer(1)), query.text(2), query.integer(3)});
-    return records;
+    return jackpotRecords(query);
 }
 
 void Store::addChat(const std::string& group, const ChatRecord& message) {
