@@ -9,6 +9,7 @@
 #include "account/AccountSummary.h"
 #include "account/Captcha.h"
 #include "app/Events.h"
+#include "app/GameConfig.h"
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
@@ -32,13 +33,6 @@ constexpr const char* kEditBackground = "dangnhap/edtLogin.png";
 constexpr const char* kPlatform = "1";
 // The service id "028708": a JSON number cannot start with 0, so it is written as its value.
 constexpr int kService = 28708;
-
-std::string configText(const char* key) {
-    if (!g_rpDocumentInfo.IsObject()) return "";
-    const auto found = g_rpDocumentInfo.FindMember(key);
-    if (found == g_rpDocumentInfo.MemberEnd() || !found->value.IsString()) return "";
-    return std::string(found->value.GetString(), found->value.GetStringLength());
-}
 
 // Lengths are bytes of the UTF-8 text, as the portal counts them.
 std::string checkTexts(const std::string& userName, const std::string& password, const std::string& repeat,
@@ -158,7 +152,7 @@ void DangKyLayer::touchRegister(Widget*, TouchPhase phase) {
 
 void DangKyLayer::sendRegister(const std::string& userName, const std::string& password,
                                const std::string& code) {
-    const std::string address = g_szPortal + configText("register");
+    const std::string address = g_szPortal + config::text({"register"});
     Http::httpPost(completion(), address, kRequestTag, false,
                    registerBody(userName, password, m_captcha->getVerify(), code), Http::Secrets::Carried);
     addLoading();

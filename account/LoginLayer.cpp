@@ -10,6 +10,7 @@
 #include "account/AccountSummary.h"
 #include "account/CredentialToken.h"
 #include "app/Events.h"
+#include "app/GameConfig.h"
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
@@ -38,18 +39,6 @@ constexpr size_t kLongestShownBody = 1024;
 constexpr int kLoginPlatform = 1;
 // The service id "028708": a JSON number cannot start with 0, so it is written as its value.
 constexpr int kLoginService = 28708;
-
-// The configuration text at a key path; a missing key or one of another type reads as empty.
-std::string configText(std::initializer_list<const char*> path) {
-    const rapidjson::Value* value = &g_rpDocumentInfo;
-    for (const char* key : path) {
-        if (!value->IsObject()) return "";
-        const auto found = value->FindMember(key);
-        if (found == value->MemberEnd()) return "";
-        value = &found->value;
-    }
-    return value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : "";
-}
 
 // The channel id as a number; a text that is not wholly a decimal integer sends 0.
 int channelId() {
@@ -172,10 +161,10 @@ void LoginLayer::touchRemember(Widget*, TouchPhase phase) {
 }
 
 void LoginLayer::loginGame(const std::string& userName, const std::string& password) {
-    const std::string salt = credential::unscrambleSalt(configText({"url", "android"}));
+    const std::string salt = credential::unscrambleSalt(config::text({"url", "android"}));
     const int offset = g_isEncrypt ? engine::Random::instance().range(1, 99) : 0;
     const std::string token = credential::buildToken(salt, userName, password, offset);
-    const std::string address = g_szPortal + configText({"lm"});
+    const std::string address = g_szPortal + config::text({"lm"});
 
     std::weak_ptr<LoginLayer> weak = std::static_pointer_cast<LoginLayer>(shared_from_this());
     Http::httpPost(

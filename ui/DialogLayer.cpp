@@ -4,6 +4,7 @@
 
 #include "app/BuildSettings.h"
 #include "app/EndApplication.h"
+#include "app/GameConfig.h"
 #include "app/HostMessages.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
@@ -31,16 +32,6 @@ std::shared_ptr<T> findBelow(const engine::Node* from, const std::string& name) 
     auto found = std::dynamic_pointer_cast<T>(from->findDescendantByName(name));
     if (!found) engine::log("dialog: %s has no %s", kLayout, name.c_str());
     return found;
-}
-
-// The "appRef" / "package" text of the configuration; empty when it is missing or not a text.
-std::string portalAppPackage() {
-    if (!g_rpDocumentInfo.IsObject()) return {};
-    const auto ref = g_rpDocumentInfo.FindMember("appRef");
-    if (ref == g_rpDocumentInfo.MemberEnd() || !ref->value.IsObject()) return {};
-    const auto package = ref->value.FindMember("package");
-    if (package == ref->value.MemberEnd() || !package->value.IsString()) return {};
-    return {package->value.GetString(), package->value.GetStringLength()};
 }
 
 }  // namespace
@@ -171,6 +162,6 @@ void DialogLayer::touchPlay(engine::ui::Widget* /*sender*/, engine::ui::TouchPha
     if (phase != engine::ui::TouchPhase::Ended) return;
     auto self = shared_from_this();
     playSound(kClickSound);
-    sendOpenApp(kPortalAppName, portalAppPackage(), buildSettings().portalMobileSite);
+    sendOpenApp(kPortalAppName, config::text({"appRef", "package"}), buildSettings().portalMobileSite);
     closeDialog();
 }

@@ -1,81 +1,39 @@
-// The login form headless: a running scene, a loopback portal that answers as each test asks, the
-// settings in a fresh data folder, and the log, the bridge, the sounds and "EventLogin" recorded.
+// The login form headless: the screen fixture with a portal that answers the login as each test
+// asks, a configuration holding the login path and the token salt, and "EventLogin" recorded.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "account/CredentialToken.h"
 #include "account/LoginLayer.h"
 #include "app/Events.h"
-#include "app/ScreenHelpers.h"
 #include "app/Session.h"
-#include "engine/audio/Audio.h"
-#include "engine/base/Assets.h"
-#include "engine/base/Log.h"
-#include "engine/base/MainQueue.h"
 #include "engine/event/EventDispatcher.h"
-#include "engine/event/TouchDispatcher.h"
-#include "engine/host/Bridge.h"
-#include "engine/host/RecordingBridgeBackend.h"
-#include "engine/network/HttpClient.h"
-#include "engine/render/Label.h"
-#include "engine/storage/StoredSettings.h"
 #include "engine/ui/EditBox.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Widget.h"
-#include "support/LoopbackHttpServer.h"
-#include "support/SceneTest.h"
+#include "support/ScreenTest.h"
 
 namespace logintest {
 
-using namespace std::chrono_literals;
 using testsupport::CannedResponse;
 using testsupport::RecordedRequest;
 
 inline constexpr const char* kLoginPath = "/api/Account/Login";
 inline constexpr const char* kSalt = "muoi-cua-cong-thong-tin";
 
-class LoginTest : public testsupport::SceneTest {
+class LoginTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
-        resetSessionState();
-        engine::MainQueue::instance().clear();
-        m_previousSink = engine::setLogSink([this](const std::string& line) {
-            std::lock_guard lock(m_mutex);
-            m_logLines.push_back(line);
-        });
-        engine::Assets::setRoot(std::string(VANTOR_BUILD_DIR) + "/assets");
-        static int count = 0;
-        m_data = std::filesystem::temp_directory_path() /
-                 ("vantor-login-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        std::filesystem::remove_all(m_data);
-        ASSERT_TRUE(engine::StoredSettings::instance().open(m_data.string()));
-        auto bridge = std::make_unique<engine::RecordingBridgeBackend>();
-        bridgeMessages = bridge.get();
-        m_previousBridge = engine::Bridge::instance().setBackend(std::move(bridge));
-        auto audio = std::make_unique<engine::RecordingAudioBackend>();
-        sounds = audio.get();
-        m_previousAudio = engine::Audio::setBackend(std::move(audio));
-
-        server.start();
+        ScreenTest::SetUp();
         server.route(kLoginPath, [this](const RecordedRequest&) {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_replyMutex);
             return m_reply;
         });
-        g_szPortal = server.url("");
-        g_cpID = "1";
         const std::string config = std::string(R"({"lm":")") + kLoginPath + R"(","url":{"android":")" +
                                    credential::scrambleSalt(kSalt) + R"("}})";
         g_rpDocumentInfo.Parse(config.c_str());
@@ -84,23 +42,8 @@ protected:
             [this](const engine::CustomEvent& event) { codes.emplace_back(event.data()); });
     }
 
-    void TearDown() override {
-        engine::HttpClient::instance().shutdown();
-        engine::MainQueue::instance().clear();
-        server.stop();
-        SceneTest::TearDown();
-        engine::EventDispatcher::instance().removeAllListeners();
-        engine::StoredSettings::instance().close();
-        std::filesystem::remove_all(m_data);
-        engine::Bridge::instance().setBackend(std::move(m_previousBridge));
-        engine::Audio::setBackend(std::move(m_previousAudio));
-        engine::Assets::setRoot("");
-        engine::setLogSink(std::move(m_previousSink));
-        resetSessionState();
-    }
-
     void answer(CannedResponse reply) {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_replyMutex);
         m_reply = std::move(reply);
     }
 
@@ -110,91 +53,19 @@ protected:
         return form;
     }
 
-    static engine::ui::Widget& widget(const LoginLayer& form, const std::string& name) {
-        for (const auto& child : form.getChildren()) {
-            if (auto root = std::dynamic_pointer_cast<engine::ui::Widget>(child)) {
-                if (auto found = root->getChildByNameRecursive(name)) return *found;
-            }
-        }
-        throw std::runtime_error("no widget " + name);
-    }
-
-    // A touch that begins and ends at the middle of the widget.
-    static void tap(engine::ui::Widget& target) {
-        const auto size = target.getContentSize();
-        const engine::Vec2 at = target.convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-        engine::TouchDispatcher::instance().touchBegan(at);
-        engine::TouchDispatcher::instance().touchEnded(at);
-    }
-
     void typeAndLogin(LoginLayer& form, const std::string& name, const std::string& password) {
         form.getUserNameBox()->setText(name);
         form.getPasswordBox()->setText(password);
         tap(widget(form, "btnLogin"));
     }
 
-    // Runs completions until every request sent has had its answer, then ends the frame.
-    void waitForReplies() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (engine::HttpClient::instance().inFlightCount() > 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            engine::MainQueue::instance().drain();
-            std::this_thread::sleep_for(1ms);
-        }
-        engine::MainQueue::instance().drain();
-        testsupport::advance(1.0 / 60.0);
-        ASSERT_EQ(engine::HttpClient::instance().inFlightCount(), 0u);
-    }
+    std::vector<RecordedRequest> loginRequests() const { return requestsTo(kLoginPath); }
 
-    static void collectTexts(const engine::Node& node, std::vector<std::string>& into) {
-        if (auto* text = dynamic_cast<const engine::ui::Text*>(&node)) into.push_back(text->getString());
-        if (auto* label = dynamic_cast<const engine::Label*>(&node)) into.push_back(label->getString());
-        for (const auto& child : node.getChildren())
-            collectTexts(*child, into);
-    }
-
-    // Every text of the message dialogs over the form (tag 9997).
-    static std::vector<std::string> messageTexts(const LoginLayer& form) {
-        std::vector<std::string> texts;
-        for (const auto& child : form.getChildren()) {
-            if (child->getTag() == kTagDialog) collectTexts(*child, texts);
-        }
-        return texts;
-    }
-
-    static int messageCount(const LoginLayer& form) {
-        int count = 0;
-        for (const auto& child : form.getChildren())
-            count += child->getTag() == kTagDialog;
-        return count;
-    }
-
-    std::vector<RecordedRequest> loginRequests() const {
-        std::vector<RecordedRequest> found;
-        for (auto& request : server.requests()) {
-            if (request.target == kLoginPath) found.push_back(request);
-        }
-        return found;
-    }
-
-    std::vector<std::string> logLines() const {
-        std::lock_guard lock(m_mutex);
-        return m_logLines;
-    }
-
-    testsupport::LoopbackHttpServer server;
-    engine::RecordingBridgeBackend* bridgeMessages = nullptr;
-    engine::RecordingAudioBackend* sounds = nullptr;
     std::vector<std::string> codes;  // the data of every "EventLogin"
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_replyMutex;
     CannedResponse m_reply = CannedResponse::text(200, "{}");
-    std::vector<std::string> m_logLines;
-    engine::LogSink m_previousSink;
-    std::filesystem::path m_data;
-    std::unique_ptr<engine::BridgeBackend> m_previousBridge;
-    std::unique_ptr<engine::AudioBackend> m_previousAudio;
 };
 
 }  // namespace logintest
