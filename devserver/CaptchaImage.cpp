@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "devserver/PngWriter.h"
+
 namespace devserver {
 
 namespace {
@@ -20,52 +22,6 @@ constexpr std::array<std::array<uint8_t, 7>, 10> kDigits = {{
     {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},
     {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
 }};
-
-uint32_t crc32(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void put32(std::string& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-void chunk(std::string& png, const char* type, const std::string& data) {
-    put32(png, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    put32(png, crc32(body));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: small pictures need no compression.
-std::string zlibStored(const std::string& raw) {
-    std::string out = "\x78\x01";
-    size_t offset = 0;
-    do {
-        const size_t length = std::min<size_t>(65535, raw.size() - offset);
-        const bool last = offset + length == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<char>(length & 0xFF));
-        out.push_back(static_cast<char>(length >> 8));
-        out.push_back(static_cast<char>(~length & 0xFF));
-        out.push_back(static_cast<char>((~length >> 8) & 0xFF));
-        out.append(raw, offset, length);
-        offset += length;
-    } while (offset < raw.size());
-    uint32_t a = 1, b = 0;
-    for (unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(out, (b << 16) | a);
-    return out;
-}
 
 }  // namespace
 
@@ -100,22 +56,11 @@ std::string CaptchaImage::png(const std::string& code, std::mt19937_64& random) 
     for (int speck = 0; speck < 120; ++speck)
         pixels[anyY(random) * kWidth + anyX(random)] = {static_cast<uint8_t>(dark(random)), 80, 80};
 
-    std::string raw;
-    for (int y = 0; y < kHeight; ++y) {
-        raw.push_back(0);  // filter: none
-        for (int x = 0; x < kWidth; ++x)
-            for (uint8_t channel : pixels[y * kWidth + x])
-                raw.push_back(static_cast<char>(channel));
-    }
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    put32(header, kWidth);
-    put32(header, kHeight);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", zlibStored(raw));
-    chunk(png, "IEND", "");
-    return png;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(pixels.size() * 3);
+    for (const auto& pixel : pixels)
+        bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+    return encodePng(kWidth, kHeight, 3, bytes);
 }
 
 }  // namespace devserver

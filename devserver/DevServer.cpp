@@ -13,6 +13,7 @@
 #include "devserver/HttpServer.h"
 #include "devserver/HubServer.h"
 #include "devserver/Json.h"
+#include "net/Encoding.h"
 
 namespace devserver {
 
@@ -149,6 +150,8 @@ std::string DevServer::clientSettings() const {
         text += ",\n    \"facebookTestId\": " + jsonString(m_facebookId) +
                 ",\n    \"facebookTestAccessToken\": " + jsonString(m_facebookAccessToken);
         if (!m_facebookName.empty()) text += ",\n    \"facebookTestName\": " + jsonString(m_facebookName);
+        text += ",\n    \"facebookTestAvatarUrl\": " +
+                jsonString(base + "/facebook/avatar?id=" + percentEncode(m_facebookId));
     }
     return text + "\n}\n";
 }

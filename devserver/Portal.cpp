@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "account/CredentialToken.h"
+#include "devserver/AvatarImage.h"
 #include "devserver/CaptchaImage.h"
 #include "devserver/Json.h"
 #include "devserver/SpinReport.h"
@@ -189,6 +190,14 @@ HttpReply Portal::route(const HttpRequest& request) {
         return HttpReply::text(404, "Không tìm thấy.");
     }
     if (path.rfind("/dev/", 0) == 0) return development(request);
+    // The stand-in for the social network's profile pictures: no session, the id in the query.
+    if (path == "/facebook/avatar" && request.method == "GET") {
+        if (request.param("id").empty()) return HttpReply::text(400, kBadRequest);
+        HttpReply reply;
+        reply.contentType = "image/png";
+        reply.body = AvatarImage::png(request.param("id"));
+        return reply;
+    }
 
     // A cookie that is carried is checked, whatever the route; one route or another needs it.
     const bool carriesCookie = !cookieValue(request.header("cookie"), kCookieName).empty();

@@ -64,6 +64,8 @@ TEST_F(DesktopHostDevServerTest, TheWrittenClientSettingsCarryAFacebookIdentityT
     EXPECT_EQ(settings.devServerHost, base());
     ASSERT_EQ(settings.facebookTestId, "100000000000001");
     EXPECT_EQ(settings.facebookTestName, "Bạn Facebook");
+    EXPECT_EQ(settings.facebookTestAvatarUrl, base() + "/facebook/avatar?id=100000000000001");
+    EXPECT_EQ(get(settings.facebookTestAvatarUrl).status, 200);
 
     DesktopHost host(settings);
     BridgeValues answer;

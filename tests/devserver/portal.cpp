@@ -5,6 +5,7 @@
 
 #include "DevServerFixture.h"
 #include "account/CredentialToken.h"
+#include "engine/render/TextureCache.h"
 #include "net/Encoding.h"
 #include "support/NodePeer.h"
 
@@ -148,6 +149,26 @@ TEST_F(DevServerPortal, CurlSeesTheConfigurationAndTheCookie) {
     std::remove(("/tmp/vantor-curl-" + std::to_string(::getpid()) + ".txt").c_str());
     EXPECT_EQ(text.rfind("HTTP/1.1 200", 0), 0u) << text;
     EXPECT_NE(text.find("Set-Cookie: VSID="), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using DevServerAvatar = DevServerFixture;
+
+TEST_F(DevServerAvatar, EachFacebookIdGetsAProfilePictureTheClientCanShow) {
+    const Reply first = get(base() + "/facebook/avatar?id=100000000000001");
+    ASSERT_EQ(first.status, 200);
+    EXPECT_NE(first.header.find("image/png"), std::string::npos);
+    auto texture = engine::TextureCache::instance().addImageBytes("test/avatar", first.body);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getPixelsWide(), 100);
+    EXPECT_EQ(texture->getPixelsHigh(), 100);
+    engine::TextureCache::instance().removeTexture("test/avatar");
+
+    EXPECT_NE(get(base() + "/facebook/avatar?id=100000000000002").body, first.body);
+    EXPECT_EQ(get(base() + "/facebook/avatar").status, 400);
 }
 
 }  // namespace
