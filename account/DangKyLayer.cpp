@@ -1,8 +1,6 @@
 #include "account/DangKyLayer.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <utility>
 
@@ -23,6 +21,7 @@
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Panel.h"
 #include "net/Encoding.h"
+#include "net/JsonBody.h"
 
 namespace {
 
@@ -45,28 +44,18 @@ std::string checkTexts(const std::string& userName, const std::string& password,
     return "";
 }
 
-void writeText(rapidjson::Writer<rapidjson::StringBuffer>& writer, const char* key,
-               const std::string& value) {
-    writer.Key(key);
-    writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
-}
-
 std::string registerBody(const std::string& userName, const std::string& password, const std::string& verify,
                          const std::string& code) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writeText(writer, "username", userName);
-    writeText(writer, "password", password);
-    writeText(writer, "verify", verify);
-    writeText(writer, "captcha", code);
-    writeText(writer, "Email", "");
-    writeText(writer, "PlatformID", kPlatform);
-    writeText(writer, "MerchantID", g_cpID);
-    writer.Key("ServiceID");
-    writer.Int(kService);
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return JsonBody()
+        .text("username", userName)
+        .text("password", password)
+        .text("verify", verify)
+        .text("captcha", code)
+        .text("Email", "")
+        .text("PlatformID", kPlatform)
+        .text("MerchantID", g_cpID)
+        .number("ServiceID", kService)
+        .str();
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "account/LoginLayer.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <charconv>
 #include <utility>
@@ -27,6 +25,7 @@
 #include "engine/ui/Panel.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/JsonBody.h"
 
 namespace {
 
@@ -50,19 +49,12 @@ int channelId() {
 }
 
 std::string loginBody(const std::string& token) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writer.Key("au");
-    writer.String(token.c_str(), static_cast<rapidjson::SizeType>(token.size()));
-    writer.Key("mc");
-    writer.Int(channelId());
-    writer.Key("pl");
-    writer.Int(kLoginPlatform);
-    writer.Key("pr");
-    writer.Int(kLoginService);
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return JsonBody()
+        .text("au", token)
+        .number("mc", channelId())
+        .number("pl", kLoginPlatform)
+        .number("pr", kLoginService)
+        .str();
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+#include "account/DoiMKLayer.h"
+
+#include <rapidjson/document.h>
+
+#include <utility>
+
+#include "account/Captcha.h"
+#include "app/GameConfig.h"
+#include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
+#include "app/Session.h"
+#include "app/Sound.h"
+#include "engine/base/Log.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/ui/EditBox.h"
+#include "net/JsonBody.h"
+#include "ui/DialogLayer.h"
+
+namespace {
+
+using engine::ui::TouchPhase;
+using engine::ui::Widget;
+
+constexpr const char* kEditBackground = "dangnhap/edtForgot.png";
+constexpr const char* kIncomplete = "Bạn chưa nhập đầy đủ thông tin!";
+constexpr const char* kMismatch = "Mật khẩu cũ và nhập lại mật khẩu không giống nhau.";
+constexpr const char* kFailed = "Đổi mật khẩu không thành công.";
+constexpr const char* kDone = "Đổi mật khẩu thành công.";
+
+std::string changeBody(const std::string& newPassword, const std::string& oldPassword,
+                       const std::string& code, const std::string& verify, const std::string& email) {
+    return JsonBody()
+        .text("NewPass", newPassword)
+        .text("OldPass", oldPassword)
+        .text("captcha", code)
+        .text("verify", verify)
+        .text("Email", email)
+        .str();
+}
+
+std::string textOf(const std::shared_ptr<engine::ui::EditBox>& box) {
+    return box ? box->getText() : "";
+}
+
+}  // namespace
+
+std::shared_ptr<DoiMKLayer> DoiMKLayer::create() {
+    auto layer = std::make_shared<DoiMKLayer>();
+    layer->build();
+    return layer;
+}
+
+DoiMKLayer::~DoiMKLayer() = default;
+
+void DoiMKLayer::build() {
+    auto panel = loadScreenPanel(*this, kLayout, kPanel);
+    if (!panel) return;
+    bindTouch(*panel, "btnClose", *this, &DoiMKLayer::touchClose);
+    bindTouch(*panel, "btnReload", *this, &DoiMKLayer::touchReload);
+    bindTouch(*panel, "btnDoi", *this, &DoiMKLayer::touchDoi);
+
+    auto makeBox = [&](const char* placeholderName, const char* placeholder, bool isPassword,
+                       int maxLength) -> std::shared_ptr<engine::ui::EditBox> {
+        auto image = panel->getChildByNameRecursive(placeholderName);
+        if (!image) {
+            engine::log("DoiMKLayer: %s has no %s", kLayout, placeholderName);
+            return nullptr;
+        }
+        return createFormEditBox(*image, kEditBackground, placeholder, isPassword, maxLength);
+    };
+    m_edtOld = makeBox("imgMKOld", "Mật khẩu cũ", true, 20);
+    m_edtNew = makeBox("imgMKNew", "Mật khẩu mới", true, 20);
+    m_edtRepeat = makeBox("imgRepeat", "Nhập lại mật khẩu", true, 20);
+    m_edtEmail = makeBox("imgEmail", "Email", false, 18);
+
+    auto entry = panel->getChildByNameRecursive("imgCaptcha");
+    auto placement = panel->getChildByNameRecursive("lbCaptcha");
+    if (!entry || !placement) {
+        engine::log("DoiMKLayer: %s has no imgCaptcha or lbCaptcha", kLayout);
+        return;
+    }
+    placement->setVisible(false);
+    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
+    getCaptcha();
+}
+
+Http::Completion DoiMKLayer::completion() {
+    std::weak_ptr<DoiMKLayer> weak = std::static_pointer_cast<DoiMKLayer>(shared_from_this());
+    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
+        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+    };
+}
+
+void DoiMKLayer::getCaptcha() {
+    if (!m_captcha) return;
+    m_captcha->send(completion());
+    addLoading();
+}
+
+void DoiMKLayer::touchReload(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    getCaptcha();
+}
+
+void DoiMKLayer::touchClose(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    closeLayer();
+}
+
+void DoiMKLayer::touchDoi(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    const std::string oldPassword = textOf(m_edtOld);
+    const std::string newPassword = textOf(m_edtNew);
+    const std::string repeat = textOf(m_edtRepeat);
+    const std::string email = textOf(m_edtEmail);
+    const std::string code = m_captcha ? m_captcha->getCode() : "";
+    if (oldPassword.empty() || newPassword.empty() || repeat.empty() || code.empty() || email.empty()) {
+        showMessage(kIncomplete);
+        return;
+    }
+    if (newPassword != repeat) {
+        showMessage(kMismatch);
+        return;
+    }
+    // No length checks: the portal has the last word on what a password may be.
+    Http::httpPost(completion(), g_szPortal + config::text({"changePass"}), kRequestTag, true,
+                   changeBody(newPassword, oldPassword, code, m_captcha->getVerify(), email),
+                   Http::Secrets::Carried);
+    addLoading();
+}
+
+void DoiMKLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+    const std::string tag = response && response->request() ? response->request()->tag() : "";
+    removeLoading();
+    if (tag != kRequestTag) {
+        if (!m_captcha) return;
+        if (const std::string message = m_captcha->takeReply(response); !message.empty())
+            showMessage(message);
+        return;
+    }
+
+    const std::string body = Http::getJson(response);
+    if (body.empty()) {
+        showMessage(kFailed);
+        return;
+    }
+    if (!response->succeeded()) return;
+    rapidjson::Document document;
+    document.Parse(body.c_str(), body.size());
+    if (document.HasParseError()) return;
+
+    // Only an object with a 32-bit integer "responseStatus" is the portal's answer; anything else
+    // (a missing status would read as 0, "done") is taken as a failed change, so that the player
+    // is never told of a change the portal did not confirm.
+    const rapidjson::Value* status = nullptr;
+    std::string text;
+    if (document.IsObject()) {
+        if (auto found = document.FindMember("responseStatus"); found != document.MemberEnd())
+            status = &found->value;
+        if (auto found = document.FindMember("Message");
+            found != document.MemberEnd() && found->value.IsString())
+            text.assign(found->value.GetString(), found->value.GetStringLength());
+    }
+    if (!status || !status->IsInt()) {
+        showMessage(kFailed);
+        return;
+    }
+    if (status->GetInt() < 0) {
+        showMessage(text.empty() ? kFailed : text);
+        return;
+    }
+    if (text.empty()) text = kDone;
+    addChild(DialogLayer::createDialogConfirm(this, &DoiMKLayer::closeLayer, nullptr, text, ""),
+             kZOrderDialog, kTagDialog);
+}
+
+void DoiMKLayer::closeLayer() {
+    removeFromParent();
+}
+
+void DoiMKLayer::addLoading() {
+    ::addLoading(*this);
+}
+
+void DoiMKLayer::removeLoading() {
+    ::removeLoading(*this);
+}
+
+void DoiMKLayer::showMessage(const std::string& text) {
+    ::showMessage(*this, text);
+}

@@ -1,0 +1,190 @@
+#include "account/ForgotLayer.h"
+
+#include <rapidjson/document.h>
+
+#include <utility>
+
+#include "account/Captcha.h"
+#include "app/BuildSettings.h"
+#include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
+#include "app/Sound.h"
+#include "engine/base/Log.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/ui/EditBox.h"
+#include "net/JsonBody.h"
+#include "ui/DialogLayer.h"
+
+namespace {
+
+using engine::ui::TouchPhase;
+using engine::ui::Widget;
+
+constexpr const char* kEditBackground = "dangnhap/edtForgot.png";
+constexpr const char* kIncomplete = "Bạn chưa nhập đầy đủ thông tin!";
+constexpr const char* kFailed = "Lấy lại mật khẩu không thành công.";
+constexpr const char* kDone = "Lấy lại mật khẩu thành công, mời bạn xem email.";
+constexpr int kType = 2;
+
+std::string resetBody(const std::string& accountName, const std::string& email, const std::string& verify,
+                      const std::string& code) {
+    return JsonBody()
+        .text("AccountName", accountName)
+        .text("Email", email)
+        .text("Token", verify)
+        .text("Captcha", code)
+        .number("Type", kType)
+        .str();
+}
+
+std::string textOf(const std::shared_ptr<engine::ui::EditBox>& box) {
+    return box ? box->getText() : "";
+}
+
+}  // namespace
+
+std::shared_ptr<ForgotLayer> ForgotLayer::create() {
+    auto layer = std::make_shared<ForgotLayer>();
+    layer->build();
+    return layer;
+}
+
+ForgotLayer::~ForgotLayer() = default;
+
+std::string ForgotLayer::resetAddress() {
+    const auto& settings = buildSettings();
+    // The settings give a bare host ("127.0.0.1"); one written with its scheme is taken as it is.
+    const std::string& host = settings.passwordResetHost;
+    const std::string base = host.find("://") == std::string::npos ? "http://" + host : host;
+    return base + ":" + std::to_string(settings.passwordResetPort) + kResetPath;
+}
+
+void ForgotLayer::build() {
+    auto panel = loadScreenPanel(*this, kLayout, kPanel);
+    if (!panel) return;
+    bindTouch(*panel, "btnClose", *this, &ForgotLayer::touchClose);
+    bindTouch(*panel, "btnReload", *this, &ForgotLayer::touchReload);
+    bindTouch(*panel, "btnLayMK", *this, &ForgotLayer::touchLayMK);
+
+    auto makeBox = [&](const char* placeholderName, const char* placeholder,
+                       int maxLength) -> std::shared_ptr<engine::ui::EditBox> {
+        auto image = panel->getChildByNameRecursive(placeholderName);
+        if (!image) {
+            engine::log("ForgotLayer: %s has no %s", kLayout, placeholderName);
+            return nullptr;
+        }
+        return createFormEditBox(*image, kEditBackground, placeholder, false, maxLength);
+    };
+    m_edtUserName = makeBox("imgUserName", "Tên tài khoản", 18);
+    m_edtEmail = makeBox("imgEmail", "Email", 0);
+
+    auto entry = panel->getChildByNameRecursive("imgCaptcha");
+    auto placement = panel->getChildByNameRecursive("lbCaptcha");
+    if (!entry || !placement) {
+        engine::log("ForgotLayer: %s has no imgCaptcha or lbCaptcha", kLayout);
+        return;
+    }
+    placement->setVisible(false);
+    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
+    getCaptcha();
+}
+
+Http::Completion ForgotLayer::completion() {
+    std::weak_ptr<ForgotLayer> weak = std::static_pointer_cast<ForgotLayer>(shared_from_this());
+    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
+        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+    };
+}
+
+void ForgotLayer::getCaptcha() {
+    if (!m_captcha) return;
+    m_captcha->send(completion());
+    addLoading();
+}
+
+void ForgotLayer::touchReload(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    getCaptcha();
+}
+
+void ForgotLayer::touchClose(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    closeFogotPass();
+}
+
+void ForgotLayer::touchLayMK(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    const std::string accountName = textOf(m_edtUserName);
+    const std::string email = textOf(m_edtEmail);
+    const std::string code = m_captcha ? m_captcha->getCode() : "";
+    if (accountName.empty() || email.empty() || code.empty()) {
+        showMessage(kIncomplete);
+        return;
+    }
+    // Never the cookie: the player asking is not logged in. Carried all the same: a portal may
+    // answer with the new password in its message.
+    Http::httpPost(completion(), resetAddress(), kRequestTag, false,
+                   resetBody(accountName, email, m_captcha->getVerify(), code), Http::Secrets::Carried);
+    addLoading();
+}
+
+void ForgotLayer::onHttpRequestCompleted(engine::HttpClient*,
+                                         std::shared_ptr<engine::HttpResponse> response) {
+    const std::string tag = response && response->request() ? response->request()->tag() : "";
+    removeLoading();
+    if (tag != kRequestTag) {
+        if (!m_captcha) return;
+        if (const std::string message = m_captcha->takeReply(response); !message.empty())
+            showMessage(message);
+        return;
+    }
+
+    const std::string body = Http::getJson(response);
+    if (body.empty() || !response->succeeded()) return;
+    rapidjson::Document document;
+    document.Parse(body.c_str(), body.size());
+    if (document.HasParseError()) return;
+
+    // Only an object with a 32-bit integer "responseStatus" is the portal's answer; anything else
+    // (a missing status would read as 0, "done") is taken as a failed request, so that the player
+    // is never sent to a mailbox the portal did not write to.
+    const rapidjson::Value* status = nullptr;
+    std::string text;
+    if (document.IsObject()) {
+        if (auto found = document.FindMember("responseStatus"); found != document.MemberEnd())
+            status = &found->value;
+        if (auto found = document.FindMember("Message");
+            found != document.MemberEnd() && found->value.IsString())
+            text.assign(found->value.GetString(), found->value.GetStringLength());
+    }
+    if (!status || !status->IsInt()) {
+        showMessage(kFailed);
+        return;
+    }
+    if (status->GetInt() < 0) {
+        showMessage(text.empty() ? kFailed : text);
+        return;
+    }
+    if (text.empty()) text = kDone;
+    addChild(DialogLayer::createDialogConfirm(this, &ForgotLayer::closeFogotPass, nullptr, text, ""),
+             kZOrderDialog, kTagDialog);
+}
+
+void ForgotLayer::closeFogotPass() {
+    removeFromParent();
+}
+
+void ForgotLayer::addLoading() {
+    ::addLoading(*this);
+}
+
+void ForgotLayer::removeLoading() {
+    ::removeLoading(*this);
+}
+
+void ForgotLayer::showMessage(const std::string& text) {
+    ::showMessage(*this, text);
+}
