@@ -1,0 +1,118 @@
+#include "lobby/NotifyLayer.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <utility>
+
+#include "app/GameConfig.h"
+#include "app/ScreenWidgets.h"
+#include "engine/action/CallFunc.h"
+#include "engine/action/MoveBy.h"
+#include "engine/action/RepeatForever.h"
+#include "engine/action/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/host/UrlOpener.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/ui/Text.h"
+#include "net/Http.h"
+
+namespace {
+
+using engine::ui::TouchPhase;
+using engine::ui::Widget;
+
+// Space left between the strip's edge and a notice that has scrolled out of it.
+constexpr float kScrollMargin = 10;
+
+std::string textMember(const rapidjson::Value& object, const char* key) {
+    if (!object.IsObject()) return {};
+    auto member = object.FindMember(key);
+    if (member == object.MemberEnd() || !member->value.IsString()) return {};
+    return std::string(member->value.GetString(), member->value.GetStringLength());
+}
+
+}  // namespace
+
+std::shared_ptr<NotifyLayer> NotifyLayer::create(int form) {
+    auto layer = std::make_shared<NotifyLayer>();
+    layer->build(form);
+    return layer;
+}
+
+void NotifyLayer::build(int form) {
+    m_nForm = form;
+    auto panel = loadScreenPanel(*this, kLayout, "panelNotify");
+    if (panel) {
+        m_pnlNotify = panel;
+        m_pnlNotify->setTouchCallback(weakTouch(*this, &NotifyLayer::touchEventHot));
+        // Nothing to open until a notice arrives.
+        m_pnlNotify->setTouchEnabled(false);
+        m_nWidth = static_cast<int>(m_pnlNotify->getContentSize().width);
+        m_lblContent = m_pnlNotify->getChildByNameRecursive<engine::ui::Text>("lblContent");
+        if (m_lblContent) {
+            m_lblContent->setString("");
+            m_startPos = m_lblContent->getPosition();
+        } else {
+            engine::log("NotifyLayer: %s has no text lblContent", kLayout);
+        }
+    }
+    checkEvent();
+}
+
+void NotifyLayer::checkEvent() {
+    const std::string notify = config::text({"notify"});
+    const std::string address = notify + "?appID=" + kAppId;
+    std::weak_ptr<NotifyLayer> weak = std::static_pointer_cast<NotifyLayer>(shared_from_this());
+    Http::httpGet(
+        [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
+            if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+        },
+        address, kRequestTag, false);
+}
+
+void NotifyLayer::onHttpRequestCompleted(engine::HttpClient*,
+                                         std::shared_ptr<engine::HttpResponse> response) {
+    if (!response || !response->succeeded()) return;
+    if (!response->request() || response->request()->tag() != kRequestTag) return;
+
+    const std::string wrapped = "{\"data\":" + Http::getJson(response) + "}";
+    rapidjson::Document document;
+    document.Parse(wrapped.c_str(), wrapped.size());
+    if (document.HasParseError()) return;
+
+    auto data = document.FindMember("data");
+    if (data != document.MemberEnd() && data->value.IsArray()) {
+        for (const auto& item : data->value.GetArray())
+            m_events.push_back(EventInfo{textMember(item, "content"), textMember(item, "url")});
+    }
+    if (m_events.empty() || !m_pnlNotify || !m_lblContent) return;
+
+    m_pnlNotify->setTouchEnabled(true);
+    m_lblContent->setString(m_events[m_nIndex].content);
+    m_fDistance = -(static_cast<float>(m_nWidth) + m_lblContent->getContentSize().width + kScrollMargin);
+
+    std::weak_ptr<NotifyLayer> weak = std::static_pointer_cast<NotifyLayer>(shared_from_this());
+    auto scroll = engine::Sequence::create({
+        engine::MoveBy::create(kScrollSeconds, engine::Vec2{m_fDistance, 0}),
+        engine::CallFunc::create([weak] {
+            if (auto self = weak.lock()) self->moveToStartPos();
+        }),
+    });
+    m_lblContent->runAction(engine::RepeatForever::create(scroll));
+}
+
+void NotifyLayer::moveToStartPos() {
+    if (m_events.empty()) return;
+    m_nIndex = m_nIndex + 1 < m_events.size() ? m_nIndex + 1 : 0;
+    if (!m_lblContent) return;
+    m_lblContent->setString(m_events[m_nIndex].content);
+    m_lblContent->setPosition(m_startPos);
+}
+
+void NotifyLayer::touchEventHot(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    if (m_nIndex >= m_events.size()) return;
+    const std::string& url = m_events[m_nIndex].url;
+    if (!url.empty()) engine::UrlOpener::open(url);
+}
