@@ -1,0 +1,1186 @@
+#include "slot/RodEvedLayer.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "app/BuildSettings.h"
+#include "app/DottedNumber.h"
+#include "app/Events.h"
+#include "app/GameConfig.h"
+#include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
+#include "app/Session.h"
+#include "app/Sound.h"
+#include "app/StoredKeys.h"
+#include "engine/action/Animate.h"
+#include "engine/action/Animation.h"
+#include "engine/action/CallFunc.h"
+#include "engine/action/Delay.h"
+#include "engine/action/EaseElasticOut.h"
+#include "engine/action/EaseInOut.h"
+#include "engine/action/FadeTo.h"
+#include "engine/action/MoveBy.h"
+#include "engine/action/RemoveSelf.h"
+#include "engine/action/Repeat.h"
+#include "engine/action/RepeatForever.h"
+#include "engine/action/RotateBy.h"
+#include "engine/action/ScaleTo.h"
+#include "engine/action/Sequence.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/event/CustomEvent.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/host/ScreenAwake.h"
+#include "engine/host/UrlOpener.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutLoader.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/Text.h"
+#include "lobby/NotifyLayer.h"
+#include "net/SignalRClient.h"
+#include "slot/MoneyNew.h"
+#include "slot/ShakeEfx.h"
+#include "slot/SpinResult.h"
+#include "ui/DialogLayer.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::ui::TouchPhase;
+using engine::ui::Widget;
+
+constexpr int kTryRoom = 1;
+constexpr int kPaylines = 20;
+constexpr int kSymbolKinds = 7;
+constexpr uint8_t kLockedOpacity = 100;
+constexpr uint8_t kSelected = 255;
+constexpr int kZOrderTableBet = 2;
+constexpr int kZOrderNotify = 1;
+constexpr int kZOrderTouchCover = 1000;  // over the layout, under the dialogs
+constexpr double kFirstFreeSpinDelay = 1.0;
+constexpr const char* kSpinStopSound = "sound/spin_stop.mp3";
+constexpr const char* kBonusTimer = "RodEvedLayer::waitEndBonus";
+constexpr const engine::Size kScreenSize{1280, 720};
+constexpr Vec2 kLinePosition{639, 366};
+
+constexpr std::array<const char*, 4> kAtlases = {"popup/hieuung.plist", "jackpot.plist", "items.plist",
+                                                 "prizeLines.plist"};
+
+struct Room {
+    const char* prefix;
+    const char* background;  // null: the layout's own
+    int betPerLine;
+};
+
+// By room type 1 to 4.
+constexpr std::array<Room, 4> kRooms = {{
+    {"rf", "bgRoomFree.jpg", 10000},
+    {"r1", nullptr, 100},
+    {"r2", "bgRoom1K.jpg", 1000},
+    {"r3", "bgRoom10K.jpg", 10000},
+}};
+
+const Room& roomOf(int type) {
+    if (type < 1 || type > static_cast<int>(kRooms.size())) {
+        engine::log("RodEvedLayer: no room type %d; playing it as room type 2", type);
+        return kRooms[1];
+    }
+    return kRooms[type - 1];
+}
+
+std::string format(const char* pattern, const std::string& text, int number) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, text.c_str(), number);
+    return buffer;
+}
+
+std::string numbered(const char* pattern, int number) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, number);
+    return buffer;
+}
+
+int randomSymbol() {
+    return engine::Random::instance().next31() % kSymbolKinds + 1;
+}
+
+// The rolling number counts a 32-bit amount.
+int32_t rollingAmount(int64_t amount) {
+    return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, INT32_MAX));
+}
+
+// The text as one JSON string, quotes included: the selected lines come from the stored settings
+// and from the server, and must not change the invocation they travel in.
+std::string jsonString(const std::string& text) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::shared_ptr<engine::FiniteTimeAction> removedAfter(double seconds) {
+    return engine::Sequence::create({engine::Delay::create(seconds), engine::RemoveSelf::create()});
+}
+
+std::shared_ptr<engine::FiniteTimeAction> pulse(float scale, unsigned times) {
+    return engine::Repeat::create(
+        engine::Sequence::create({engine::ScaleTo::create(0.25, scale), engine::ScaleTo::create(0.25, 1.0f)}),
+        times);
+}
+
+void setLocked(const std::shared_ptr<Widget>& button, bool locked) {
+    if (!button) return;
+    button->setOpacity(locked ? kLockedOpacity : 255);
+    button->setTouchEnabled(!locked);
+}
+
+}  // namespace
+
+// ---- 1. Building the screen and the room ------------------------------------------------------
+
+std::shared_ptr<engine::Scene> RodEvedLayer::createScene() {
+    auto scene = engine::Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+std::shared_ptr<RodEvedLayer> RodEvedLayer::create() {
+    auto layer = std::make_shared<RodEvedLayer>();
+    layer->build();
+    return layer;
+}
+
+RodEvedLayer::~RodEvedLayer() {
+    // A screen left during auto spin (a lost hub) must not keep the device awake.
+    if (m_session.autoSpin) engine::ScreenAwake::setKeepAwake(false);
+}
+
+void RodEvedLayer::build() {
+    m_roomType = g_nTypeRoom;
+    engine::Random::instance().seed(static_cast<uint64_t>(std::time(nullptr)));
+    for (const char* atlas : kAtlases)
+        engine::SpriteFrameCache::instance().addAtlas(atlas);
+    // Owned by the screen, so `this` is alive whenever the listener runs.
+    engine::EventDispatcher::instance().addCustomEventListener(
+        events::kGameNotify, [this](const engine::CustomEvent& event) { onSocket(event); }, weak_from_this());
+    m_layoutMain = loadScreenPanel(*this, kLayout, "LayoutMain");
+    if (!m_layoutMain) {
+        // Without its layout the screen still plays (and can be left through the hub's dialogs).
+        m_layoutMain = Widget::create();
+        addChild(m_layoutMain);
+    }
+    bindWidgets();
+
+    if (g_nMyAccountId != 0 && g_bNewVersion) {
+        engine::log("RodEvedLayer: the mini-game launcher is not part of this build yet");
+        addChild(NotifyLayer::create(1), kZOrderNotify, "NotifyLayer");
+        engine::EventDispatcher::instance().addCustomEventListener(
+            events::kOnBalanceChange, [this](const engine::CustomEvent& event) { onChangeBalance(event); },
+            weak_from_this());
+    }
+
+    auto& settings = engine::StoredSettings::instance();
+    m_session.selectedLines = settings.getString(stored::kBetLines, "");
+    m_session.lineCount = settings.getInt(stored::kTotalLine, 0);
+    if (m_session.selectedLines.empty()) {
+        m_session.selectedLines = "1";
+        m_session.lineCount = 1;
+    }
+    applyRoom();
+    fillGrid();
+
+    if (m_roomType == kTryRoom) {
+        addLoading(*this);
+        sendTryJoin();
+    } else {
+        playNow();
+    }
+}
+
+void RodEvedLayer::bindWidgets() {
+    Widget& panel = *m_layoutMain;
+    bindTouch(panel, "btnBack", *this, &RodEvedLayer::touchBackHome);
+    bindTouch(panel, "btnBangThuong", *this, &RodEvedLayer::touchTablePrize);
+    if (auto chat = bindTouch(panel, "btnChat", *this, &RodEvedLayer::touchChat))
+        chat->setVisible(g_nMyAccountId != 0);
+    bindTouch(panel, "btnMenu", *this, &RodEvedLayer::touchMenu);
+    m_btnPayment = bindTouch(panel, "btnPayment", *this, &RodEvedLayer::touchPayment);
+    if (m_btnPayment) m_btnPayment->setVisible(g_bNewVersion);
+    if (auto news = bindTouch(panel, "btnNews", *this, &RodEvedLayer::touchNews)) {
+        news->setVisible(g_bNewVersion);
+        news->runAction(engine::RepeatForever::create(
+            engine::Sequence::create({engine::FadeOut::create(0.5), engine::FadeIn::create(0.5)})));
+    }
+    m_btnLineBet = bindTouch(panel, "btnLineBet", *this, &RodEvedLayer::touchChooseLine);
+    m_btnSpin = std::dynamic_pointer_cast<engine::ui::Button>(
+        bindTouch(panel, "btnSpin", *this, &RodEvedLayer::touchSpin));
+    if (m_btnSpin) m_btnSpin->setTag(kTagSpin);
+    m_btnAutoSpin = std::dynamic_pointer_cast<engine::ui::Button>(
+        bindTouch(panel, "btnAutoSpin", *this, &RodEvedLayer::touchSpin));
+    if (m_btnAutoSpin) m_btnAutoSpin->setTag(kTagAutoSpin);
+
+    m_pnlSpin = panel.getChildByNameRecursive("pnlSpin");
+    if (!m_pnlSpin) {
+        engine::log("RodEvedLayer: %s has no pnlSpin", kLayout);
+        m_pnlSpin = Widget::create();
+        panel.addChild(m_pnlSpin);
+    }
+    using engine::ui::Text;
+    if (auto online = panel.getChildByNameRecursive<Text>("lb_Online")) online->setString("");
+    m_lblTotalStar = panel.getChildByNameRecursive<Text>("lblTotalStar");
+    m_lblFund = panel.getChildByNameRecursive<Text>("lblFund");
+    m_lblLine = panel.getChildByNameRecursive<Text>("lblLine");
+    m_lblBet = panel.getChildByNameRecursive<Text>("lblBet");
+    m_lblTotalWined = panel.getChildByNameRecursive<Text>("lblTotalWined");
+    m_lblMoneyBet = panel.getChildByNameRecursive<Text>("lblMoneyBet");
+    m_lblTurnFree = panel.getChildByNameRecursive<Text>("lblTurnFree");
+    if (m_lblTurnFree) m_lblTurnFree->setVisible(false);
+}
+
+void RodEvedLayer::applyRoom() {
+    const Room& room = roomOf(m_roomType);
+    m_session.roomPrefix = room.prefix;
+    m_session.betPerLine = room.betPerLine;
+    if (room.background) {
+        if (auto background = m_layoutMain->getChildByNameRecursive<engine::ui::Image>("imgBG"))
+            background->loadTexture(room.background);
+    }
+    if (m_roomType == kTryRoom) {
+        m_session.lineCount = kPaylines;
+        if (m_btnPayment) m_btnPayment->setVisible(false);
+        setAutoSpinLook(false, false);
+        setLocked(m_btnLineBet, true);
+    }
+    setLabel(m_lblLine, std::to_string(m_session.lineCount));
+    m_session.recomputeTotalBet();
+    setLabel(m_lblBet, formatDotted(m_session.betPerLine));
+}
+
+Http::Completion RodEvedLayer::completion() {
+    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
+        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+    };
+}
+
+void RodEvedLayer::setLabel(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+void RodEvedLayer::showBalance(int64_t balance) {
+    setLabel(m_lblTotalStar, formatDotted(balance));
+}
+
+void RodEvedLayer::showJackpot() {
+    setLabel(m_lblFund, formatDotted(m_session.jackpot));
+}
+
+void RodEvedLayer::showConfirm(const std::string& message, void (RodEvedLayer::*okAction)(),
+                               void (RodEvedLayer::*closeAction)(), const std::string& title) {
+    addChild(DialogLayer::createDialogConfirm<RodEvedLayer>(this, okAction, closeAction, message, title),
+             kZOrderDialog, kTagDialog);
+}
+
+void RodEvedLayer::showInsufficient() {
+    showConfirm(kInsufficient, &RodEvedLayer::funcNapThem, nullptr);
+}
+
+// ---- 2. Session -------------------------------------------------------------------------------
+
+void RodEvedLayer::playNow() {
+    if (!g_webSocketGame) return;
+    g_webSocketGame->send("PlayGame", "%d,%d", 0, m_roomType - 1);
+    addLoading(*this);
+}
+
+void RodEvedLayer::sendTryJoin() {
+    Http::httpGet(completion(), buildSettings().statisticsHost + kJoinPath, kJoinTag, false);
+}
+
+void RodEvedLayer::setJoinGame(const rapidjson::Value& object) {
+    const SpinResult result = SpinResult::read(object);
+    m_session.jackpot = result.jackpot;
+    showJackpot();
+    if (m_roomType == kTryRoom) {
+        m_session.tryBalance = result.balance;
+        showBalance(m_session.tryBalance);
+    } else {
+        showBalance(g_lTotalBit);
+    }
+    m_session.freeSpinsLeft = result.totalFreeSpin;
+    if (m_session.freeSpinsLeft == 0) return;
+
+    // A free-spin series was interrupted: it goes on with its own lines, without a touch.
+    m_session.selectedLines = result.lines;
+    m_session.lineCount = result.totalLine;
+    setLabel(m_lblLine, std::to_string(m_session.lineCount));
+    m_session.recomputeTotalBet();
+    auto cover = engine::ui::Panel::create();
+    cover->setContentSize(kScreenSize);
+    cover->setTouchEnabled(true);
+    addChild(cover, kZOrderTouchCover);
+    cover->runAction(removedAfter(kFirstFreeSpinDelay));
+    delayFunction(*this, kFirstFreeSpinDelay, call(&RodEvedLayer::funcFreeSpin), engine::Action::kInvalidTag);
+}
+
+void RodEvedLayer::Spin() {
+    m_session.spinning = true;
+    if (m_roomType == kTryRoom) {
+        if (g_strPlayerFree.empty()) {
+            // No try-play state yet (the join reply never came): the helper would send nothing and
+            // no reply would end the spin. Join again instead and let the player spin after it.
+            m_session.spinning = false;
+            setLocked(m_btnSpin, false);
+            addLoading(*this);
+            sendTryJoin();
+            return;
+        }
+        Http::httpPost(completion(), buildSettings().statisticsHost + kSpinPath, kSpinTag, false,
+                       g_strPlayerFree);
+        return;
+    }
+    if (g_webSocketGame) g_webSocketGame->send("Spin", "%s", jsonString(m_session.selectedLines).c_str());
+}
+
+void RodEvedLayer::setResultSpin(const rapidjson::Value& object) {
+    const SpinResult result = SpinResult::read(object);
+    SlotSession& s = m_session;
+    const int count = result.totalFreeSpin;
+    s.jackpotHit = result.isJackpot;
+    if (count != 0 && count > s.freeSpinsLeft) {
+        s.newFreeSpins = true;
+    } else {
+        s.newFreeSpins = false;
+        if (count == 0 && s.freeSpinsLeft == 1) s.lastFreeSpin = true;
+    }
+    s.freeSpinsLeft = count;
+    if (result.bonusWon) {
+        s.bonusPending = true;
+        s.bonusPrize = result.bonusPrize;
+        s.bonusMultiplier = result.startBonus;
+    }
+    std::copy(result.slotsData.begin(), result.slotsData.end(), s.symbolIds.begin());
+    s.jackpot = result.jackpot;
+    showJackpot();
+    s.prizeLines = result.prizes;
+    s.winAmount = result.totalPrizeValue;
+    // Each result decides its own: a big amount without prize lines (a bonus alone) is never
+    // presented, and must not turn the next small line win into a big presentation.
+    const int64_t bet = s.betPerLine;
+    s.bigWin = !s.jackpotHit && s.winAmount >= 50 * bet && s.winAmount < 100 * bet;
+    s.superWin = !s.jackpotHit && s.winAmount >= 100 * bet;
+    // The stake leaves the shown balance while the reels roll; the label catches up at the end.
+    if (s.freeSpinsLeft == 0 && !s.lastFreeSpin)
+        showBalance((m_roomType == kTryRoom ? s.tryBalance : g_lTotalBit) - s.totalBet);
+    s.tryBalance = result.balance;
+    if (m_roomType != kTryRoom) g_lTotalBit = result.balance;
+    initRoll();
+}
+
+void RodEvedLayer::setFinishBonus() {
+    if (g_webSocketGame) g_webSocketGame->send("FinishBonusGame", "%s", "");
+}
+
+void RodEvedLayer::onSocket(const engine::CustomEvent& event) {
+    const std::string text(event.data());
+    engine::log("RodEvedLayer::onSocket: %s", text.c_str());
+    rapidjson::Document message;
+    message.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (message.HasParseError() || !message.IsObject()) return;
+
+    const auto methods = message.FindMember("M");
+    if (methods == message.MemberEnd()) {
+        const auto reply = message.FindMember("R");
+        if (reply == message.MemberEnd()) return;
+        const rapidjson::Value& code = reply->value;
+        const bool refused = (code.IsInt() && code.GetInt() == -10004) ||
+                             (code.IsString() && std::string(code.GetString()) == "-10004");
+        if (refused) showConfirm(kServerUnreachable, nullptr, &RodEvedLayer::loginOnDiviceOther);
+        return;
+    }
+    if (methods->value.IsArray()) {
+        for (const auto& invocation : methods->value.GetArray()) {
+            if (!invocation.IsObject()) return;
+            const auto method = invocation.FindMember("M");
+            if (method == invocation.MemberEnd() || !method->value.IsString()) return;
+            if (!handleInvocation(invocation)) return;
+        }
+        return;
+    }
+    if (methods->value.IsString() && std::string(methods->value.GetString()) == "resultSpin") {
+        const auto arguments = message.FindMember("A");
+        if (arguments != message.MemberEnd() && arguments->value.IsArray() && !arguments->value.Empty())
+            setResultSpin(arguments->value[0]);
+    }
+}
+
+bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
+    const std::string method = invocation["M"].GetString();
+    static const rapidjson::Value kNone;
+    const auto arguments = invocation.FindMember("A");
+    const bool isArray = arguments != invocation.MemberEnd() && arguments->value.IsArray();
+    const rapidjson::Value& first = isArray && !arguments->value.Empty() ? arguments->value[0] : kNone;
+
+    if (method == "joinGame") {
+        removeLoading(*this);
+        setJoinGame(first);
+    } else if (method == "resultSpin") {
+        if (isArray) setResultSpin(first);
+    } else if (method == "resultSpinBonus") {
+        if (m_roomType != kTryRoom) g_lTotalBit = SpinResult::read(first).balance;
+        showBonusGame();
+    } else if (method == "UpdateJackPot") {
+        if (m_roomType == kTryRoom) return false;
+        m_session.jackpot = first.IsInt64() ? first.GetInt64() : 0;
+        showJackpot();
+        if (m_tablePrizes && m_tablePrizes->isVisible()) {
+            if (auto fund = m_tablePrizes->getChildByNameRecursive<engine::ui::Text>("lblFund"))
+                fund->setString(formatDotted(m_session.jackpot));
+        }
+    } else if (method == "message") {
+        showConfirm(first.IsString() ? first.GetString() : "", nullptr, &RodEvedLayer::loginOnDiviceOther);
+    } else if (method == "closed" || method == "error") {
+        showConfirm(kDisconnected, nullptr, &RodEvedLayer::loginOnDiviceOther);
+        g_webSocketGame.reset();
+        return false;
+    }
+    return true;
+}
+
+void RodEvedLayer::onHttpRequestCompleted(engine::HttpClient*,
+                                          std::shared_ptr<engine::HttpResponse> response) {
+    const std::string tag = response && response->request() ? response->request()->tag() : "";
+    const std::string body = Http::getJson(response);
+    if (body.empty()) {
+        m_session.spinning = false;
+        removeLoading(*this);
+        showConfirm(kDisconnected, nullptr, &RodEvedLayer::backHome);
+        return;
+    }
+    rapidjson::Document reply;
+    reply.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    if (!response->succeeded() || reply.HasParseError() || !reply.IsObject()) {
+        // A refused try spin (the try balance ran out, a stale state): the spin is over, so the
+        // player may spin again or leave instead of facing a locked screen.
+        if (tag == kSpinTag) {
+            m_session.spinning = false;
+            setLocked(m_btnSpin, false);
+        }
+        return;
+    }
+    if (tag == kJoinTag) {
+        removeLoading(*this);
+        g_strPlayerFree = body;
+        setJoinGame(reply);
+    } else if (tag == kSpinTag) {
+        g_strPlayerFree = body;
+        setResultSpin(reply);
+    }
+}
+
+// ---- 3. Balances, top-up and the side buttons -------------------------------------------------
+
+void RodEvedLayer::onChangeBalance(const engine::CustomEvent& event) {
+    rapidjson::Document change;
+    change.Parse(event.data().data(), event.data().size());
+    if (change.HasParseError() || !change.IsObject()) return;
+    const auto type = change.FindMember("Type");
+    if (type == change.MemberEnd() || !type->value.IsInt() || type->value.GetInt() != 1) return;
+    const auto balance = change.FindMember("Balance");
+    g_lTotalBit = balance != change.MemberEnd() && balance->value.IsInt64() ? balance->value.GetInt64() : 0;
+    showBalance(g_lTotalBit);
+}
+
+void RodEvedLayer::touchPayment(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    openPayment();
+}
+
+void RodEvedLayer::funcNapThem() {
+    removeChildByTag(kTagDialog);
+    openPayment();
+}
+
+void RodEvedLayer::openPayment() {
+    engine::EventDispatcher::instance().addCustomEventListener(
+        events::kEventPayment, [this](const engine::CustomEvent& event) { onPayment(event); },
+        weak_from_this());
+    engine::log("RodEvedLayer: the top-up screen is not part of this build yet");
+}
+
+void RodEvedLayer::onPayment(const engine::CustomEvent&) {
+    engine::EventDispatcher::instance().removeCustomEventListeners(events::kEventPayment);
+    showBalance(g_lTotalBit);
+}
+
+void RodEvedLayer::touchMenu(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    engine::log("RodEvedLayer: the side menu is not part of this build yet");
+}
+
+void RodEvedLayer::touchChat(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    engine::log("RodEvedLayer: the chat panel is not part of this build yet");
+}
+
+void RodEvedLayer::touchNews(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    engine::UrlOpener::open(config::text({"news"}));
+}
+
+// ---- 4. Leaving -------------------------------------------------------------------------------
+
+void RodEvedLayer::touchBackHome(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    if (m_session.spinning) return;
+    auto& dispatcher = engine::EventDispatcher::instance();
+    dispatcher.removeCustomEventListeners(events::kGameNotify);
+    dispatcher.removeCustomEventListeners(events::kOnBalanceChange);
+    engine::Director::instance().popScene();
+}
+
+void RodEvedLayer::backHome() {
+    if (m_session.spinning) return;
+    engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+    engine::Director::instance().popScene();
+}
+
+void RodEvedLayer::loginOnDiviceOther() {
+    removeChildByTag(kTagDialog);
+    engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+    g_bDisconnected = true;
+    engine::Director::instance().popToRootScene();
+}
+
+// ---- 5. Reels ---------------------------------------------------------------------------------
+
+Vec2 RodEvedLayer::getPostison(int index) {
+    const int column = index % 5;
+    const int row = index / 5;
+    return Vec2(109.0f + 197.0f * static_cast<float>(column), 435.0f - 169.0f * static_cast<float>(row));
+}
+
+std::shared_ptr<engine::Sprite> RodEvedLayer::createSymbol(int symbolId) const {
+    return engine::Sprite::createWithFrameName(format("%s_%d.png", m_session.roomPrefix, symbolId));
+}
+
+void RodEvedLayer::fillGrid() {
+    for (int i = 0; i < SlotSession::kCells; ++i) {
+        auto sprite = createSymbol(randomSymbol());
+        sprite->setPosition(getPostison(i));
+        m_pnlSpin->addChild(sprite, 1);
+        m_cellSprites.push_back(sprite);
+    }
+}
+
+void RodEvedLayer::initRoll() {
+    stopAllActions();
+    removeAllByTag(*m_pnlSpin, kTagRoll);
+    playSound(2);
+
+    const Vec2 fullRoll(0, kStripStep * (kStripLength + 1));
+    std::vector<std::shared_ptr<engine::Sprite>> moving;
+    moving.reserve(SlotSession::kCells * (kStripLength + 2));
+    for (int i = 0; i < SlotSession::kCells; ++i) {
+        const Vec2 centre = getPostison(i);
+        const auto old = m_cellSprites[i];
+        // A cell still highlighted by the line display leaves as a plain symbol.
+        old->stopAllActions();
+        old->setScale(1.0f);
+        m_pnlSpin->reorderChild(old, 1);
+        old->setTag(kTagRoll);
+        moving.push_back(old);
+        for (int k = 1; k <= kStripLength; ++k) {
+            auto strip = createSymbol(randomSymbol());
+            strip->setPosition(offsetPoint(centre, Vec2(0, kStripStep * static_cast<float>(k))));
+            m_pnlSpin->addChild(strip, 1, kTagRoll);
+            moving.push_back(strip);
+        }
+        auto result = createSymbol(m_session.symbolIds[i]);
+        result->setPosition(offsetPoint(centre, fullRoll));
+        m_pnlSpin->addChild(result, 1);
+        moving.push_back(result);
+        m_cellSprites.push_back(result);
+    }
+    m_cellSprites.erase(m_cellSprites.begin(), m_cellSprites.begin() + SlotSession::kCells);
+
+    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const int perCell = kStripLength + 2;
+    for (size_t j = 0; j < moving.size(); ++j) {
+        const int column = static_cast<int>(j % (perCell * 5)) / perCell;
+        std::vector<std::shared_ptr<engine::FiniteTimeAction>> steps = {
+            engine::Delay::create(column * kColumnDelay),
+            engine::EaseInOut::create(engine::MoveBy::create(kRollSeconds, Vec2(0, -fullRoll.y)), 2.0)};
+        if (j == 0) {
+            steps.push_back(engine::CallFunc::create([weak] {
+                if (auto self = weak.lock()) self->soundEndSpin();
+            }));
+        }
+        if (j == 15) {
+            steps.push_back(engine::Delay::create(kResultDelay));
+            steps.push_back(engine::CallFunc::create([weak] {
+                if (auto self = weak.lock()) self->showResult();
+            }));
+        }
+        moving[j]->runAction(engine::Sequence::create(std::move(steps)));
+    }
+}
+
+void RodEvedLayer::soundEndSpin() {
+    if (g_bSound) engine::Audio::backend().playEffect(kSpinStopSound, false, 1.0f, 0.0f, 1.0f);
+}
+
+void RodEvedLayer::removeAllByTag(engine::Node& parent, int tag) {
+    while (parent.getChildByTag(tag))
+        parent.removeChildByTag(tag);
+}
+
+void RodEvedLayer::delayFunction(engine::Node& target, double seconds,
+                                 std::shared_ptr<engine::FiniteTimeAction> action, int tag) {
+    auto sequence = engine::Sequence::create({engine::Delay::create(seconds), std::move(action)});
+    sequence->setTag(tag);
+    target.runAction(sequence);
+}
+
+// ---- 6. The payline panel and the prize table -------------------------------------------------
+
+void RodEvedLayer::paylineToggles(const std::function<void(Widget& toggle, int line)>& visit) const {
+    if (!m_tableBet) return;
+    for (int line = 1; line <= kPaylines; ++line) {
+        if (auto toggle = m_tableBet->getChildByNameRecursive(numbered("btnL%d", line))) visit(*toggle, line);
+    }
+}
+
+void RodEvedLayer::touchChooseLine(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    if (!m_tableBet) {
+        auto root = engine::ui::LayoutLoader::load(kTableBetLayout);
+        if (!root) return;
+        m_tableBet = std::dynamic_pointer_cast<Widget>(root->getChildByName("LayoutTableBet"));
+        if (!m_tableBet) {
+            engine::log("RodEvedLayer: %s has no LayoutTableBet", kTableBetLayout);
+            return;
+        }
+        addChild(root, kZOrderTableBet);
+        if (auto close = bindTouch(*m_tableBet, "btnClose", *this, &RodEvedLayer::touchClose))
+            close->setTag(kTagCloseLineBet);
+        for (int line = 1; line <= kPaylines; ++line) {
+            if (auto toggle =
+                    bindTouch(*m_tableBet, numbered("btnL%d", line).c_str(), *this, &RodEvedLayer::touchLine))
+                toggle->setOpacity(0);
+        }
+        const std::string& lines = m_session.selectedLines;
+        for (size_t start = 0; start <= lines.size();) {
+            size_t end = lines.find(',', start);
+            if (end == std::string::npos) end = lines.size();
+            const std::string name = "btnL" + lines.substr(start, end - start);
+            if (auto toggle = m_tableBet->getChildByNameRecursive(name)) toggle->setOpacity(kSelected);
+            start = end + 1;
+        }
+        for (int type = 1; type <= 4; ++type) {
+            if (auto quick = bindTouch(*m_tableBet, numbered("btnBetType%d", type).c_str(), *this,
+                                       &RodEvedLayer::touchLineTypes))
+                quick->setTag(type);
+        }
+    }
+    m_tableBet->setVisible(true);
+}
+
+void RodEvedLayer::touchLine(Widget* sender, TouchPhase phase) {
+    if (phase != TouchPhase::Ended || !sender) return;
+    playSound(1);
+    sender->setOpacity(sender->getOpacity() == 0 ? kSelected : 0);
+}
+
+void RodEvedLayer::touchLineTypes(Widget* sender, TouchPhase phase) {
+    if (phase != TouchPhase::Ended || !sender) return;
+    playSound(1);
+    const int type = sender->getTag();
+    if (type < 1 || type > 4) return;
+    paylineToggles([type](Widget& toggle, int line) {
+        const bool odd = line % 2 == 1;
+        const bool selected = type == 4 || (type == 1 && !odd) || (type == 2 && odd);
+        toggle.setOpacity(selected ? kSelected : 0);
+    });
+}
+
+bool RodEvedLayer::closeLineBet() {
+    std::string lines;
+    int count = 0;
+    paylineToggles([&](Widget& toggle, int line) {
+        if (toggle.getOpacity() != kSelected) return;
+        if (!lines.empty()) lines += ',';
+        lines += std::to_string(line);
+        ++count;
+    });
+    if (lines.empty()) return false;
+    m_session.selectedLines = lines;
+    m_session.lineCount = count;
+    m_session.recomputeTotalBet();
+    setLabel(m_lblLine, std::to_string(count));
+    auto& settings = engine::StoredSettings::instance();
+    settings.setString(stored::kBetLines, lines);
+    settings.setInt(stored::kTotalLine, count);
+    return true;
+}
+
+void RodEvedLayer::touchClose(Widget* sender, TouchPhase phase) {
+    if (phase != TouchPhase::Ended || !sender) return;
+    playSound(1);
+    if (sender->getTag() == kTagCloseLineBet) {
+        if (m_tableBet && closeLineBet()) m_tableBet->setVisible(false);
+    } else if (sender->getTag() == kTagClosePrizes) {
+        if (m_tablePrizes) m_tablePrizes->setVisible(false);
+    }
+}
+
+void RodEvedLayer::touchTablePrize(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    if (!m_tablePrizes) {
+        auto root = engine::ui::LayoutLoader::load(kTablePrizesLayout);
+        if (!root) return;
+        m_tablePrizes = std::dynamic_pointer_cast<Widget>(root->getChildByName("Panel_17"));
+        if (!m_tablePrizes) {
+            engine::log("RodEvedLayer: %s has no Panel_17", kTablePrizesLayout);
+            return;
+        }
+        addChild(root, kZOrderTableBet);
+        if (auto close = bindTouch(*m_tablePrizes, "btnClose", *this, &RodEvedLayer::touchClose))
+            close->setTag(kTagClosePrizes);
+    }
+    if (auto table = m_tablePrizes->getChildByNameRecursive<engine::ui::Image>("imgTable"))
+        table->loadTexture(numbered("popup/imgPrizeR%d.png", m_roomType));
+    if (auto fund = m_tablePrizes->getChildByNameRecursive<engine::ui::Text>("lblFund"))
+        fund->setString(formatDotted(m_session.jackpot));
+    m_tablePrizes->setVisible(true);
+}
+
+// ---- 7. The spin cycle ------------------------------------------------------------------------
+
+void RodEvedLayer::lockSpinButtons(bool locked) {
+    setLocked(m_btnSpin, locked);
+    setLocked(m_btnLineBet, locked);
+}
+
+void RodEvedLayer::setAutoSpinLook(bool bright, bool touchable) {
+    if (!m_btnAutoSpin) return;
+    m_btnAutoSpin->setBright(bright);
+    m_btnAutoSpin->setTouchEnabled(touchable);
+}
+
+void RodEvedLayer::setAutoSpinImage(bool on) {
+    if (m_btnAutoSpin) m_btnAutoSpin->loadTextureNormal(on ? "btnStop.png" : "btnAutoSpin.png");
+}
+
+void RodEvedLayer::touchSpin(Widget* sender, TouchPhase phase) {
+    if (phase != TouchPhase::Ended || !sender) return;
+    if (m_roomType != kTryRoom && g_lTotalBit < m_session.totalBet) {
+        showInsufficient();
+        return;
+    }
+    if (sender->getTag() == kTagSpin) {
+        lockSpinButtons(true);
+        Spin();
+    } else if (sender->getTag() == kTagAutoSpin) {
+        setAutoSpin(!m_session.autoSpin);
+    }
+}
+
+void RodEvedLayer::showResult() {
+    if (!m_session.prizeLines.empty()) {
+        showAllPrize();
+        return;
+    }
+    if (m_session.freeSpinsLeft != 0) {
+        funcFreeSpin();
+    } else if (m_session.lastFreeSpin) {
+        removeEffecWin();
+        if (m_session.autoSpin) funcAutoSpin();
+    } else if (m_session.autoSpin) {
+        funcAutoSpin();
+    } else {
+        removeEffecWin();
+    }
+}
+
+void RodEvedLayer::removeEffecWin() {
+    SlotSession& s = m_session;
+    setLabel(m_lblTotalWined, formatDotted(s.winAmount));
+    setLabel(m_lblMoneyBet, formatDotted(s.totalBet));
+    s.spinning = false;
+    s.lastFreeSpin = false;
+    removeWinLayers();
+    if (s.jackpotHit) playSound(0);
+    const bool paid = m_roomType != kTryRoom;
+    if (s.freeSpinsLeft == 0) {
+        if (m_lblTurnFree) m_lblTurnFree->setVisible(false);
+        if (paid) setAutoSpinLook(true, true);
+    }
+    if (!paid) {
+        showBalance(s.tryBalance);
+        if (s.freeSpinsLeft == 0) setLocked(m_btnSpin, false);
+        return;
+    }
+    showBalance(g_lTotalBit);
+    if (!s.autoSpin) {
+        setAutoSpinLook(true, true);
+        lockSpinButtons(false);
+    }
+}
+
+void RodEvedLayer::setAutoSpin(bool on) {
+    engine::ScreenAwake::setKeepAwake(on);
+    m_session.autoSpin = on;
+    setAutoSpinImage(on);
+    if (on) {
+        lockSpinButtons(true);
+        if (!m_session.spinning) Spin();
+        return;
+    }
+    if (!m_session.spinning) {
+        setAutoSpinLook(false, true);
+        lockSpinButtons(false);
+    } else {
+        setAutoSpinLook(false, false);
+    }
+}
+
+void RodEvedLayer::funcAutoSpin() {
+    SlotSession& s = m_session;
+    if (s.prizeLines.empty()) {
+        showBalance(g_lTotalBit);
+        setLabel(m_lblTotalWined, formatDotted(s.winAmount));
+        setLabel(m_lblMoneyBet, formatDotted(s.totalBet));
+    }
+    if (g_lTotalBit < s.totalBet) {
+        showInsufficient();
+        s.autoSpin = false;
+        engine::ScreenAwake::setKeepAwake(false);
+        // The cycle ends here, so the way out opens again.
+        s.spinning = false;
+        lockSpinButtons(false);
+        setAutoSpinImage(false);
+        return;
+    }
+    setAutoSpinLook(true, true);
+    Spin();
+}
+
+void RodEvedLayer::funcFreeSpin() {
+    if (m_lblTurnFree) {
+        m_lblTurnFree->setString(kTurnFreePrefix + formatDotted(m_session.freeSpinsLeft));
+        m_lblTurnFree->setVisible(true);
+    }
+    lockSpinButtons(true);
+    setAutoSpinLook(false, false);
+    Spin();
+}
+
+// ---- 8. Win presentation ----------------------------------------------------------------------
+
+std::shared_ptr<engine::ui::Panel> RodEvedLayer::replaceWinLayer(bool swallowTouches) {
+    removeWinLayers();
+    auto layer = engine::ui::Panel::create();
+    layer->setContentSize(kScreenSize);
+    layer->setTouchEnabled(swallowTouches);
+    m_layoutMain->addChild(layer, swallowTouches ? 100 : 10, kTagWinLayer);
+    return layer;
+}
+
+void RodEvedLayer::removeWinLayers() {
+    removeAllByTag(*m_layoutMain, kTagWinLayer);
+}
+
+std::shared_ptr<engine::Sprite> RodEvedLayer::addFrame(engine::Node& parent, const std::string& frame,
+                                                       Vec2 at, int zOrder) {
+    auto sprite = engine::Sprite::createWithFrameName(frame);
+    sprite->setPosition(at);
+    parent.addChild(sprite, zOrder);
+    return sprite;
+}
+
+std::shared_ptr<engine::FiniteTimeAction> RodEvedLayer::call(void (RodEvedLayer::*step)()) {
+    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    return engine::CallFunc::create([weak, step] {
+        if (auto self = weak.lock()) (self.get()->*step)();
+    });
+}
+
+void RodEvedLayer::removeNode(engine::Node& node) {
+    node.removeFromParent();
+}
+
+void RodEvedLayer::showAllPrize() {
+    const SlotSession& s = m_session;
+    auto layer = replaceWinLayer(true);
+    for (const PrizesData& line : s.prizeLines) {
+        auto picture = addFrame(*layer, numbered("line%d.png", line.LineID), kLinePosition, 0);
+        picture->setOpacity(200);
+        picture->setScale(1.5f);
+        picture->runAction(removedAfter(kLineSeconds));
+    }
+    if (s.winAmount != 0 && !s.jackpotHit && !s.bigWin && !s.superWin) {
+        auto money = MoneyNew::create(rollingAmount(s.winAmount), Vec2(640, 140), 1.0f, "atlast3.png");
+        layer->addChild(money, 1);
+        money->runAction(removedAfter(kLineSeconds));
+        playSound(10);
+        playSound(6);
+    }
+    delayFunction(*this, kLineSeconds, engine::CallFunc::create([this] {
+        const SlotSession& now = m_session;
+        if (now.jackpotHit) {
+            effectJackpot();
+        } else if (now.bigWin) {
+            effectBigWin1();
+        } else if (now.superWin) {
+            effectBigWin2();
+        } else if (now.freeSpinsLeft != 0) {
+            effectFreeSpin();
+        } else if (now.bonusPending) {
+            effectBonusGame();
+        } else {
+            removeEffecWin();
+            if (m_session.autoSpin)
+                funcAutoSpin();
+            else
+                showEachPrize();
+        }
+    }),
+                  engine::Action::kInvalidTag);
+}
+
+void RodEvedLayer::showEachPrize() {
+    const int count = static_cast<int>(m_session.prizeLines.size());
+    // Steps on the screen itself: the next roll stops whatever is still pending.
+    for (int i = 0; i < count; ++i)
+        delayFunction(*this, i * kLineSeconds, engine::CallFunc::create([this, i] { showLine(i); }),
+                      engine::Action::kInvalidTag);
+    delayFunction(*this, count * kLineSeconds, call(&RodEvedLayer::removeEffecWin),
+                  engine::Action::kInvalidTag);
+}
+
+void RodEvedLayer::showLine(int index) {
+    if (index < 0 || index >= static_cast<int>(m_session.prizeLines.size())) return;
+    const PrizesData& line = m_session.prizeLines[index];
+    auto layer = replaceWinLayer(false);
+    auto picture = addFrame(*layer, numbered("line%d.png", line.LineID), kLinePosition, 1);
+    picture->setOpacity(200);
+    picture->setScale(1.25f);
+    picture->runAction(removedAfter(kLineSeconds));
+
+    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    for (int cell : line.Items) {
+        if (cell < 1) continue;  // names no cell
+        const auto& sprite = m_cellSprites[std::min(cell, SlotSession::kCells) - 1];
+        m_pnlSpin->reorderChild(sprite, 2);
+        std::weak_ptr<engine::Sprite> weakSprite = sprite;
+        sprite->runAction(engine::Sequence::create({
+            engine::ScaleTo::create(0.25, 1.3f),
+            ShakeEfx::actionWithDuration(1.0f, 3.0f),
+            engine::ScaleTo::create(0.25, 1.0f),
+            engine::CallFunc::create([weak, weakSprite] {
+                auto self = weak.lock();
+                auto target = weakSprite.lock();
+                if (self && target) self->endEffectShowLine(*target);
+            }),
+        }));
+    }
+}
+
+void RodEvedLayer::endEffectShowLine(engine::Node& cellSprite) {
+    if (auto* parent = cellSprite.getParent()) parent->reorderChild(cellSprite.shared_from_this(), 1);
+}
+
+void RodEvedLayer::effectBigWin1() {
+    effectBigWin(false);
+}
+
+void RodEvedLayer::effectBigWin2() {
+    effectBigWin(true);
+}
+
+void RodEvedLayer::effectBigWin(bool super) {
+    (super ? m_session.superWin : m_session.bigWin) = false;
+    auto layer = replaceWinLayer(false);
+    playSound(super ? 8 : 7);
+
+    auto light = engine::Sprite::create("popup/lightWin.png");
+    light->setPosition(Vec2(640, 360));
+    layer->addChild(light, 0);
+    light->runAction(pulse(2.0f, 8));
+    light->runAction(engine::Sequence::create(
+        {engine::Repeat::create(engine::RotateBy::create(0.5, 360), 8), engine::RemoveSelf::create()}));
+
+    auto title = addFrame(*layer, super ? "imgSieuLon.png" : "imgBigWin.png", Vec2(640, 950), 1);
+    auto money = MoneyNew::create(rollingAmount(m_session.winAmount), Vec2(640, 680), 5.0f, "atlast1.png");
+    layer->addChild(money, 2);
+    money->runAction(engine::MoveBy::create(1.0, Vec2(0, -540)));
+
+    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    std::weak_ptr<engine::Node> weakLayer = layer;
+    title->runAction(engine::Sequence::create({
+        engine::Delay::create(3.5),
+        engine::MoveBy::create(0.5, Vec2(0, -590)),
+        ShakeEfx::actionWithDuration(2.0f, 10.0f),
+        // One step: once the layer is gone its title would run nothing more.
+        engine::CallFunc::create([weak, weakLayer] {
+            if (auto shown = weakLayer.lock()) shown->removeFromParent();
+            if (auto self = weak.lock()) self->afterBigWin();
+        }),
+    }));
+}
+
+void RodEvedLayer::afterBigWin() {
+    if (m_session.freeSpinsLeft != 0) {
+        effectFreeSpin();
+    } else if (m_session.bonusPending) {
+        effectBonusGame();
+    } else {
+        removeEffecWin();
+        if (m_session.autoSpin) funcAutoSpin();
+    }
+}
+
+void RodEvedLayer::effectJackpot() {
+    playSound(9);
+    // A jackpot always ends auto spin; the button says so at once.
+    if (m_session.autoSpin) {
+        m_session.autoSpin = false;
+        engine::ScreenAwake::setKeepAwake(false);
+        setAutoSpinImage(false);
+    }
+    auto layer = replaceWinLayer(false);
+
+    auto money = MoneyNew::create(rollingAmount(m_session.winAmount), Vec2(640, 680), 5.0f, "atlast1.png");
+    layer->addChild(money, 2);
+    money->runAction(engine::EaseElasticOut::create(engine::MoveBy::create(1.0, Vec2(0, -540)), 2.0));
+
+    auto title = addFrame(*layer, "imgJackpot.png", Vec2(640, 720), 1);
+    title->runAction(engine::Sequence::create(
+        {engine::MoveBy::create(1.0, Vec2(0, -360)), ShakeEfx::actionWithDuration(3.0f, 10.0f)}));
+
+    engine::Animation animation;
+    for (int frame = 1; frame <= 48; ++frame)
+        animation.frameNames.push_back(numbered("jp_%d.png", frame));
+    animation.delayPerFrame = 0.05;
+    animation.loops = 3;
+    animation.restoreOriginalFrame = true;
+    auto rays = addFrame(*layer, "jp_1.png", Vec2(640, 360), 0);
+    rays->setScale(3.0f);
+    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    rays->runAction(engine::Sequence::create({
+        engine::Animate::create(std::move(animation)),
+        engine::CallFunc::create([weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (self->m_session.freeSpinsLeft != 0)
+                self->effectFreeSpin();
+            else if (self->m_session.bonusPending)
+                self->effectBonusGame();
+            else
+                self->removeEffecWin();  // the music comes back there
+        }),
+    }));
+}
+
+void RodEvedLayer::effectFreeSpin() {
+    removeWinLayers();
+    playSound(4);
+    if (!m_session.newFreeSpins) {
+        if (m_session.bonusPending)
+            effectBonusGame();
+        else
+            funcFreeSpin();
+        return;
+    }
+    auto layer = replaceWinLayer(false);
+    auto banner = addFrame(*layer, "imgFreespin.png", Vec2(640, 720), 1);
+    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    std::weak_ptr<engine::Node> weakBanner = banner;
+    banner->runAction(engine::Sequence::create({
+        engine::MoveBy::create(0.3, Vec2(0, -360)),
+        pulse(1.5f, 3),
+        engine::CallFunc::create([weak, weakBanner] {
+            if (auto shown = weakBanner.lock()) removeNode(*shown);
+            auto self = weak.lock();
+            if (!self) return;
+            if (self->m_session.bonusPending) {
+                self->effectBonusGame();
+            } else {
+                self->removeEffecWin();
+                self->funcFreeSpin();
+            }
+        }),
+    }));
+}
+
+void RodEvedLayer::effectBonusGame() {
+    removeWinLayers();
+    playSound(5);
+    auto layer = replaceWinLayer(false);
+    auto banner = addFrame(*layer, "imgBonus.png", Vec2(640, 720), 1);
+    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    std::weak_ptr<engine::Node> weakBanner = banner;
+    banner->runAction(engine::Sequence::create({
+        engine::MoveBy::create(0.3, Vec2(0, -360)),
+        pulse(1.5f, 3),
+        engine::CallFunc::create([weak, weakBanner] {
+            if (auto shown = weakBanner.lock()) removeNode(*shown);
+            auto self = weak.lock();
+            if (!self) return;
+            self->removeEffecWin();
+            if (self->m_roomType == kTryRoom)
+                self->showBonusGame();
+            else
+                self->setFinishBonus();  // its reply "resultSpinBonus" shows the popup
+        }),
+    }));
+}
+
+void RodEvedLayer::showBonusGame() {
+    m_session.bonusPending = false;
+    const std::string message = "Bạn đã trúng giải Bonus x" + std::to_string(m_session.bonusMultiplier) +
+                                " Bạn nhận được " + formatDotted(m_session.bonusPrize) + " KNB";
+    m_session.bonusCountdown = 5;
+    showConfirm(message, nullptr, &RodEvedLayer::removePopupBonus, "Chúc mừng");
+    // A timer never outlives its node, so `this` is safe.
+    schedule([this](double elapsed) { waitEndBonus(elapsed); }, 1.0, kBonusTimer);
+}
+
+void RodEvedLayer::waitEndBonus(double) {
+    if (--m_session.bonusCountdown > 0) return;
+    unschedule(kBonusTimer);
+    removePopupBonus();
+}
+
+void RodEvedLayer::removePopupBonus() {
+    unschedule(kBonusTimer);
+    removeChildByTag(kTagDialog);
+    if (m_roomType != kTryRoom) showBalance(g_lTotalBit);
+    if (m_session.freeSpinsLeft != 0)
+        funcFreeSpin();
+    else if (m_session.autoSpin)
+        funcAutoSpin();
+}

@@ -1,0 +1,216 @@
+// The slot screen: a five-reel, three-row line slot with 20 paylines, played in one of four rooms
+// (g_nTypeRoom: 1 the try room over plain HTTP, 2 to 4 the paid rooms over the game hub). It is
+// pushed over the home screen and pops back to it.
+//
+// Contents of RodEvedLayer.cpp
+//   1. Building the screen and the room
+//   2. Session: join, spin, results, hub messages, try-play replies
+//   3. Balances, top-up and the side buttons
+//   4. Leaving
+//   5. Reels: the grid and the roll
+//   6. The payline panel and the prize table
+//   7. The spin cycle: result step, end-of-spin step, auto spin, free spins
+//   8. Win presentation: lines, big wins, jackpot, free-spin and bonus banners, bonus popup
+//
+// The custom-event listeners it registers ("GameNotify", "OnBalanceChange", "EventPayment") are
+// process-wide: every way out removes them by name. They are also owned by the screen, so none of
+// them ever reaches a destroyed one.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Widget.h"
+#include "net/Http.h"
+#include "slot/SlotSession.h"
+
+namespace engine {
+class CustomEvent;
+class FiniteTimeAction;
+class HttpClient;
+class HttpResponse;
+class Scene;
+class Sprite;
+}  // namespace engine
+
+namespace engine::ui {
+class Button;
+class Panel;
+class Text;
+}  // namespace engine::ui
+
+class RodEvedLayer : public engine::Node {
+public:
+    static constexpr const char* kLayout = "MainLayer.csb";
+    static constexpr const char* kTableBetLayout = "TableBet.csb";
+    static constexpr const char* kTablePrizesLayout = "TablePrizes.csb";
+    static constexpr const char* kJoinPath = "/api/Statistic/JoinTryPlay";
+    static constexpr const char* kSpinPath = "/api/Statistic/TryPlaySpin";
+    static constexpr const char* kJoinTag = "joingame";
+    static constexpr const char* kSpinTag = "Spin";
+
+    static constexpr int kTagSpin = 50;
+    static constexpr int kTagAutoSpin = 51;
+    static constexpr int kTagRoll = 7997;      // sprites of a finished roll, removed by the next one
+    static constexpr int kTagWinLayer = 2000;  // the win presentation's layer in "LayoutMain"
+    static constexpr int kTagCloseLineBet = 1;
+    static constexpr int kTagClosePrizes = 2;
+
+    static constexpr double kRollSeconds = 2.5;
+    static constexpr double kColumnDelay = 0.3;
+    static constexpr double kResultDelay = 1.0;  // after the first column stops
+    static constexpr float kStripStep = 525;     // between two strip sprites of one cell
+    static constexpr int kStripLength = 20;
+    static constexpr double kLineSeconds = 1.5;
+
+    static constexpr const char* kDisconnected = "Mất kết nối, kiểm tra internet của bạn và quay lại sau.";
+    static constexpr const char* kServerUnreachable =
+        "Kết nối đến máy chủ không thành công. Bạn muốn thử lại không?";
+    static constexpr const char* kInsufficient =
+        "Số KNB của bạn không đủ để thực hiện lượt quay này. Bạn có muốn nạp KNB ngay không.";
+    static constexpr const char* kTurnFreePrefix = "Số lượt quay miễn phí: ";
+
+    // A scene holding a new slot screen, for the home screen to push.
+    static std::shared_ptr<engine::Scene> createScene();
+    // Built for the room in g_nTypeRoom; it has sent its join (try-play request or "PlayGame").
+    static std::shared_ptr<RodEvedLayer> create();
+    ~RodEvedLayer() override;
+
+    // ---- session
+    void playNow();
+    void setJoinGame(const rapidjson::Value& result);
+    void Spin();
+    void setResultSpin(const rapidjson::Value& result);
+    void onSocket(const engine::CustomEvent& event);
+    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void setFinishBonus();
+
+    // ---- balances, top-up, side buttons
+    void onChangeBalance(const engine::CustomEvent& event);
+    void touchPayment(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void onPayment(const engine::CustomEvent& event);
+    void funcNapThem();
+    void touchMenu(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchChat(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchNews(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+
+    // ---- leaving
+    void touchBackHome(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void backHome();
+    void loginOnDiviceOther();
+
+    // ---- reels
+    // Centre of cell 0 to 14 in the reel panel.
+    static engine::Vec2 getPostison(int index);
+    static engine::Vec2 offsetPoint(engine::Vec2 a, engine::Vec2 b) { return a + b; }
+    // Rolls the reels to the session's symbol ids; the result step runs 3.5 s later.
+    void initRoll();
+    void soundEndSpin();
+    static void removeAllByTag(engine::Node& parent, int tag);
+    // Runs a delay of `seconds` then `action` on the target, the sequence tagged `tag`.
+    static void delayFunction(engine::Node& target, double seconds,
+                              std::shared_ptr<engine::FiniteTimeAction> action, int tag);
+
+    // ---- payline panel and prize table
+    void touchChooseLine(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchLine(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchLineTypes(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    // Commits the toggles to the session and the stored settings; false, changing nothing, when
+    // no payline is selected.
+    bool closeLineBet();
+    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchTablePrize(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+
+    // ---- spin cycle
+    void touchSpin(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void showResult();
+    void removeEffecWin();
+    void setAutoSpin(bool on);
+    void funcAutoSpin();
+    void funcFreeSpin();
+
+    // ---- win presentation
+    void showAllPrize();
+    void showEachPrize();
+    void showLine(int index);
+    void endEffectShowLine(engine::Node& cellSprite);
+    static void removeNode(engine::Node& node);
+    void effectJackpot();
+    void effectBigWin1();
+    void effectBigWin2();
+    void effectFreeSpin();
+    void effectBonusGame();
+    void showBonusGame();
+    void waitEndBonus(double seconds);
+    void removePopupBonus();
+
+    // ---- for tests and tools
+    const SlotSession& session() const { return m_session; }
+    int getRoomType() const { return m_roomType; }
+    const std::shared_ptr<engine::ui::Widget>& getMainPanel() const { return m_layoutMain; }
+    const std::shared_ptr<engine::ui::Widget>& getReelPanel() const { return m_pnlSpin; }
+    // The sprite resting in each cell, cell order.
+    const std::vector<std::shared_ptr<engine::Sprite>>& getCellSprites() const { return m_cellSprites; }
+    // Null before first use.
+    const std::shared_ptr<engine::ui::Widget>& getTableBetPanel() const { return m_tableBet; }
+    const std::shared_ptr<engine::ui::Widget>& getPrizeTablePanel() const { return m_tablePrizes; }
+
+private:
+    void build();
+    void bindWidgets();
+    void applyRoom();
+    void fillGrid();
+    Http::Completion completion();
+    std::shared_ptr<engine::Sprite> createSymbol(int symbolId) const;
+    void setLabel(const std::shared_ptr<engine::ui::Text>& label, const std::string& text);
+    void showBalance(int64_t balance);
+    void showJackpot();
+    void showConfirm(const std::string& message, void (RodEvedLayer::*okAction)(),
+                     void (RodEvedLayer::*closeAction)(), const std::string& title = "");
+    void showInsufficient();
+    // Listens for "EventPayment" and opens the top-up screen.
+    void openPayment();
+    // One element of a hub message; false when the rest of the text must not be handled.
+    bool handleInvocation(const rapidjson::Value& invocation);
+    void sendTryJoin();
+    void lockSpinButtons(bool locked);
+    void setAutoSpinLook(bool bright, bool touchable);
+    void setAutoSpinImage(bool on);
+    void paylineToggles(const std::function<void(engine::ui::Widget& toggle, int line)>& visit) const;
+    // Win layers: each presentation replaces the one before.
+    std::shared_ptr<engine::ui::Panel> replaceWinLayer(bool swallowTouches);
+    void removeWinLayers();
+    std::shared_ptr<engine::Sprite> addFrame(engine::Node& parent, const std::string& frame, engine::Vec2 at,
+                                             int zOrder);
+    std::shared_ptr<engine::FiniteTimeAction> call(void (RodEvedLayer::*step)());
+    void effectBigWin(bool super);
+    void afterBigWin();
+
+    int m_roomType = 0;
+    SlotSession m_session;
+
+    std::shared_ptr<engine::ui::Widget> m_layoutMain;
+    std::shared_ptr<engine::ui::Widget> m_pnlSpin;
+    std::shared_ptr<engine::ui::Button> m_btnSpin;
+    std::shared_ptr<engine::ui::Button> m_btnAutoSpin;
+    std::shared_ptr<engine::ui::Widget> m_btnLineBet;
+    std::shared_ptr<engine::ui::Widget> m_btnPayment;
+    std::shared_ptr<engine::ui::Text> m_lblTotalStar;
+    std::shared_ptr<engine::ui::Text> m_lblFund;
+    std::shared_ptr<engine::ui::Text> m_lblLine;
+    std::shared_ptr<engine::ui::Text> m_lblBet;
+    std::shared_ptr<engine::ui::Text> m_lblTotalWined;
+    std::shared_ptr<engine::ui::Text> m_lblMoneyBet;
+    std::shared_ptr<engine::ui::Text> m_lblTurnFree;
+
+    std::vector<std::shared_ptr<engine::Sprite>> m_cellSprites;
+
+    std::shared_ptr<engine::ui::Widget> m_tableBet;     // "LayoutTableBet"
+    std::shared_ptr<engine::ui::Widget> m_tablePrizes;  // "Panel_17"
+};

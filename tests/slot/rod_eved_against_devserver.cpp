@@ -1,0 +1,276 @@
+// The slot screen against vantor-devserver: the try room over the statistics host, the paid rooms
+// over the game hub joined as the home screen joins it, and outcomes forced where a test needs one.
+// Frames advance virtual time while the network answers in real time.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "account/AccountSummary.h"
+#include "app/BuildSettings.h"
+#include "app/DottedNumber.h"
+#include "app/Events.h"
+#include "app/GameConfig.h"
+#include "app/ScreenHelpers.h"
+#include "app/StoredKeys.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Assets.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/TouchDispatcher.h"
+#include "engine/network/WebSocket.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/ui/Text.h"
+#include "net/SignalRClient.h"
+#include "slot/RodEvedLayer.h"
+#include "support/ScreenTest.h"
+#include "tests/devserver/DevServerFixture.h"
+
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+constexpr int64_t kTryBalance = 10000000;  // what the dev server gives every try player
+
+// The screen fixture's readers of widgets and dialogs, for a fixture built on the dev server's.
+struct Screen : testsupport::ScreenTest {
+    using ScreenTest::isLoading;
+    using ScreenTest::messageCount;
+    using ScreenTest::messageTexts;
+    using ScreenTest::tap;
+    using ScreenTest::widget;
+};
+
+class RodEvedAgainstDevServer : public DevServerFixture {
+protected:
+    void SetUp() override {
+        DevServerFixture::SetUp();
+        engine::Director::instance().reset();
+        engine::Director::instance().runWithScene(engine::Scene::create());
+        engine::Assets::setRoot(std::string(VANTOR_BUILD_DIR) + "/assets");
+        m_data = std::filesystem::temp_directory_path() / ("vantor-slot-e2e-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_data);
+        ASSERT_TRUE(engine::StoredSettings::instance().open(m_data.string()));
+        m_previousAudio = engine::Audio::setBackend(std::make_unique<engine::RecordingAudioBackend>());
+        const std::string config = get(configUrl()).body;
+        g_rpDocumentInfo.Parse(config.c_str(), config.size());
+        ASSERT_TRUE(g_rpDocumentInfo.IsObject()) << config;
+        g_szPortal = config::text({"portal"});
+        g_cpID = "1";
+        BuildSettings settings;
+        settings.statisticsHost = base();
+        installBuildSettings(settings);
+        engine::EventDispatcher::instance().addCustomEventListener(
+            events::kGameNotify, [this](const engine::CustomEvent& event) {
+                if (std::string(event.data()).find("\"M\":\"resultSpin\"") != std::string::npos) ++results;
+            });
+    }
+
+    void TearDown() override {
+        g_webSocketGame.reset();
+        m_otherDevice.reset();
+        engine::WebSocket::shutdown();
+        engine::EventDispatcher::instance().removeAllListeners();
+        engine::Director::instance().reset();
+        engine::StoredSettings::instance().close();
+        std::filesystem::remove_all(m_data);
+        engine::Audio::setBackend(std::move(m_previousAudio));
+        engine::Assets::setRoot("");
+        installBuildSettings(BuildSettings{});
+        DevServerFixture::TearDown();
+    }
+
+    // Logged in as the login form leaves the session, with the game hub open as the home screen
+    // opens it before it pushes a paid room.
+    void logInWithHub(const std::string& name, const std::string& password) {
+        const Reply reply = login(name, password);
+        ASSERT_TRUE(reply.ok) << reply.body;
+        readAccountSummary(reply.body);
+        m_cookie = g_strCookie.substr(1);
+        bool opened = false;
+        const auto listener = engine::EventDispatcher::instance().addCustomEventListener(
+            events::kGameNotify, [&](const engine::CustomEvent& event) {
+                opened = opened || std::string(event.data()).find("\"opened\"") != std::string::npos;
+            });
+        g_webSocketGame = std::make_shared<SignalRClient>(
+            config::text({"signalr", "url"}), config::text({"signalr", "hub"}), events::kGameNotify);
+        g_webSocketGame->connect(g_strCookie);
+        ASSERT_TRUE(pumpUntil([&] { return opened; }));
+        engine::EventDispatcher::instance().removeListener(listener);
+    }
+
+    void force(const std::string& outcome, const std::string& account) {
+        ASSERT_EQ(get(base() + "/dev/slot/force?outcome=" + outcome + "&account=" + account).status, 200);
+    }
+
+    std::shared_ptr<RodEvedLayer> openSlot(int roomType) {
+        g_nTypeRoom = roomType;
+        auto slotScene = RodEvedLayer::createScene();
+        engine::Director::instance().pushScene(slotScene);
+        auto screen = std::dynamic_pointer_cast<RodEvedLayer>(slotScene->getChildren().front());
+        EXPECT_TRUE(pumpUntil([&] { return !Screen::isLoading(*screen); }));
+        return screen;
+    }
+
+    // Frames of `frame` seconds of virtual time until `done`, the network answering meanwhile;
+    // false after `virtualSeconds` or 60 s of real time.
+    static bool pumpUntil(const std::function<bool()>& done, double virtualSeconds = 60,
+                          double frame = 0.05) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (double elapsed = 0; !done(); elapsed += frame) {
+            if (elapsed > virtualSeconds || std::chrono::steady_clock::now() > deadline) return false;
+            engine::Director::instance().step(frame);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    static bool settled(const RodEvedLayer& screen) {
+        const SlotSession& s = screen.session();
+        return !s.spinning && s.freeSpinsLeft == 0 && Screen::messageCount(screen) == 0;
+    }
+
+    static std::string label(const RodEvedLayer& screen, const std::string& name) {
+        return dynamic_cast<engine::ui::Text&>(Screen::widget(screen, name)).getString();
+    }
+
+    static void press(const RodEvedLayer& screen, const std::string& name) {
+        Screen::tap(Screen::widget(screen, name));
+    }
+
+    int64_t serverBalance() { return balanceOf(m_cookie); }
+
+    int results = 0;  // "resultSpin" texts the hub delivered
+    std::shared_ptr<SignalRClient> m_otherDevice;
+
+private:
+    std::string m_cookie;
+    std::filesystem::path m_data;
+    std::unique_ptr<engine::AudioBackend> m_previousAudio;
+};
+
+TEST_F(RodEvedAgainstDevServer, TheTryRoomJoinsAndSpinsOverTheStatisticsHost) {
+    auto screen = openSlot(1);
+    ASSERT_FALSE(g_strPlayerFree.empty());
+    EXPECT_EQ(label(*screen, "lblTotalStar"), formatDotted(kTryBalance));
+    const std::string joined = g_strPlayerFree;
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return g_strPlayerFree != joined; }));
+    EXPECT_EQ(screen->session().tryBalance, kTryBalance - 20 * 10000 + screen->session().winAmount);
+    ASSERT_TRUE(pumpUntil([&] { return settled(*screen); }, 300));
+    EXPECT_EQ(label(*screen, "lblTotalStar"), formatDotted(screen->session().tryBalance));
+
+    const std::string before = g_strPlayerFree;
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return g_strPlayerFree != before; }))
+        << "the dev server took the state text of the first spin";
+}
+
+TEST_F(RodEvedAgainstDevServer, APaidRoomJoinsAndAWinningSpinIsPaid) {
+    logInWithHub("demo1", "demo123");
+    force("lines", "demo1");
+    auto screen = openSlot(2);
+    EXPECT_EQ(label(*screen, "lblTotalStar"), "5.000.000");
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return results == 1; }));
+    EXPECT_EQ(label(*screen, "lblTotalStar"), "4.999.900") << "the stake leaves while the reels roll";
+    ASSERT_FALSE(screen->session().prizeLines.empty());
+    const int64_t win = screen->session().winAmount;
+    EXPECT_GT(win, 0);
+    ASSERT_TRUE(pumpUntil([&] { return settled(*screen); }));
+    EXPECT_EQ(g_lTotalBit, 5000000 - 100 + win);
+    EXPECT_EQ(serverBalance(), g_lTotalBit);
+    EXPECT_EQ(label(*screen, "lblTotalStar"), formatDotted(g_lTotalBit));
+    EXPECT_EQ(label(*screen, "lblTotalWined"), formatDotted(win));
+    expectConserved("after a winning spin");
+}
+
+TEST_F(RodEvedAgainstDevServer, AFreeSpinSeriesPlaysItselfOutWithoutATouch) {
+    logInWithHub("demo2", "demo123");
+    force("freespins", "demo2");
+    auto screen = openSlot(2);
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return results == 1; }));
+    const int series = screen->session().freeSpinsLeft;
+    ASSERT_GT(series, 0);
+    EXPECT_TRUE(screen->session().newFreeSpins);
+    ASSERT_TRUE(pumpUntil([&] { return results > series && settled(*screen); }, 900));
+    EXPECT_FALSE(Screen::widget(*screen, "lblTurnFree").isVisible());
+    EXPECT_TRUE(Screen::widget(*screen, "btnSpin").isTouchEnabled());
+    EXPECT_EQ(serverBalance(), g_lTotalBit);
+    EXPECT_EQ(label(*screen, "lblTotalStar"), formatDotted(g_lTotalBit));
+    expectConserved("after a free-spin series");
+}
+
+TEST_F(RodEvedAgainstDevServer, ABonusIsFinishedWithTheServerAndItsPopupShowsThePrize) {
+    logInWithHub("demo1", "demo123");
+    force("bonus", "demo1");
+    auto screen = openSlot(2);
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return results == 1; }));
+    ASSERT_TRUE(screen->session().bonusPending);
+    const std::string expected = "Bạn đã trúng giải Bonus x" +
+                                 std::to_string(screen->session().bonusMultiplier) + " Bạn nhận được " +
+                                 formatDotted(screen->session().bonusPrize) + " KNB";
+    ASSERT_TRUE(pumpUntil([&] { return Screen::messageCount(*screen) == 1; }));
+    EXPECT_THAT(Screen::messageTexts(*screen), Contains(expected));
+    EXPECT_EQ(g_lTotalBit, serverBalance()) << "from the server's resultSpinBonus";
+    ASSERT_TRUE(pumpUntil([&] { return settled(*screen); }, 10)) << "the popup closes itself";
+    EXPECT_EQ(label(*screen, "lblTotalStar"), formatDotted(serverBalance()));
+    expectConserved("after a bonus");
+}
+
+TEST_F(RodEvedAgainstDevServer, AutoSpinStopsWhenTheBalanceNoLongerPaysAStake) {
+    engine::StoredSettings::instance().setString(stored::kBetLines,
+                                                 "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+    engine::StoredSettings::instance().setInt(stored::kTotalLine, 20);
+    logInWithHub("Tester", "matkhau1");  // 200.000: one stake of room 4 on 20 lines
+    force("lose", "Tester");
+    auto screen = openSlot(4);
+    ASSERT_EQ(screen->session().totalBet, 200000);
+    press(*screen, "btnAutoSpin");
+    EXPECT_TRUE(screen->session().autoSpin);
+    ASSERT_TRUE(pumpUntil([&] { return !screen->session().autoSpin; }));
+    EXPECT_EQ(results, 1);
+    EXPECT_EQ(g_lTotalBit, 0);
+    EXPECT_EQ(serverBalance(), 0);
+    EXPECT_THAT(Screen::messageTexts(*screen), Contains(RodEvedLayer::kInsufficient));
+    EXPECT_FALSE(screen->session().spinning);
+    EXPECT_TRUE(Screen::widget(*screen, "btnSpin").isTouchEnabled());
+}
+
+TEST_F(RodEvedAgainstDevServer, TheHubDroppingMidSpinEndsInTheDisconnectionDialogAndTheFirstScreen) {
+    logInWithHub("demo1", "demo123");
+    auto screen = openSlot(2);
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return results == 1; }));
+    ASSERT_TRUE(screen->session().spinning);
+
+    // The same account on another device: the server ends this one's hub connection.
+    ASSERT_TRUE(login("demo1", "demo123").ok);
+    m_otherDevice =
+        std::make_shared<SignalRClient>(config::text({"signalr", "url"}), "gameHub", "OtherDevice");
+    m_otherDevice->connect(g_strCookie);
+    ASSERT_TRUE(pumpUntil([] { return g_webSocketGame == nullptr; }, 0, 0));  // the reels stand still
+    ASSERT_TRUE(screen->session().spinning);
+    const auto texts = Screen::messageTexts(*screen);
+    EXPECT_THAT(texts, Contains("Tài khoản của bạn đã đăng nhập trên thiết bị khác."));
+    EXPECT_THAT(texts, Contains(RodEvedLayer::kDisconnected));
+
+    ASSERT_TRUE(pumpUntil([&] { return !screen->session().spinning; }, 10)) << "the roll still ends";
+    auto dialog = screen->getChildByTag(kTagDialog);
+    ASSERT_NE(dialog, nullptr);
+    Screen::tap(*std::dynamic_pointer_cast<engine::ui::Widget>(dialog->findDescendantByName("btnClose")));
+    EXPECT_TRUE(g_bDisconnected);
+    EXPECT_EQ(engine::Director::instance().sceneCount(), 1u);
+    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 0u);
+}
+
+}  // namespace
