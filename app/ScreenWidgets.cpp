@@ -23,7 +23,7 @@ std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const 
 std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& placeholder,
                                                        const std::string& background,
                                                        const std::string& placeholderText, bool password,
-                                                       int maxLength) {
+                                                       int maxLength, engine::Color3B textColor) {
     using engine::ui::EditBox;
     auto box = EditBox::createOver(placeholder, background);
     box->setPlaceholder(placeholderText);
@@ -32,7 +32,7 @@ std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& place
     box->setFontSize(kFormFontSize);
     box->setPlaceholderFontName(kFormFont);
     box->setPlaceholderFontSize(kFormFontSize);
-    box->setFontColor(engine::Color3B{0, 0, 0});
+    box->setFontColor(textColor);
     box->setInputMode(EditBox::InputMode::SingleLine);
     box->setInputFlag(password ? EditBox::InputFlag::Password : EditBox::InputFlag::Sensitive);
     box->setReturnType(EditBox::ReturnType::Done);

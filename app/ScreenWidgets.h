@@ -40,10 +40,12 @@ std::shared_ptr<engine::ui::Widget> bindTouch(engine::ui::Widget& panel, const c
 }
 
 // An edit box of the portal forms standing in for `placeholder`: nine-slice `background`,
-// "fonts/UTM Swiss Condensed.ttf" at 23 for text and placeholder, black text, single line, return
-// key Done, masked entry when `password` and sensitive plain text otherwise, at most `maxLength`
-// characters (0: no limit). It is added to the placeholder's parent.
+// "fonts/UTM Swiss Condensed.ttf" at 23 for text and placeholder, text in `textColor` (black on the
+// light backgrounds, white on the dark ones), single line, return key Done, masked entry when
+// `password` and sensitive plain text otherwise, at most `maxLength` characters (0: no limit). It is
+// added to the placeholder's parent.
 std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& placeholder,
                                                        const std::string& background,
                                                        const std::string& placeholderText, bool password,
-                                                       int maxLength = 0);
+                                                       int maxLength = 0,
+                                                       engine::Color3B textColor = engine::Color3B::black());

@@ -22,6 +22,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/host/Bridge.h"
+#include "engine/host/ScreenAwake.h"
 #include "engine/host/UrlOpener.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/NetworkActivity.h"
@@ -31,6 +32,7 @@
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/LayoutLoader.h"
+#include "lobby/HomeLayer.h"
 #include "net/Http.h"
 
 namespace {
@@ -124,10 +126,10 @@ int Program::startUp() {
     if (!m_options.headless) m_windowed = openWindow();
     installHost();
 
-    // The home screen arrives with the lobby; until then the first scene is an empty one.
+    // The game starts on the home screen; --show-layout replaces it by one layout for review.
     // Shared: the factory lives on in the application, after this function.
     auto layoutFailed = std::make_shared<bool>(false);
-    AppDelegate::SceneFactory firstScene = [] { return engine::Scene::create(); };
+    AppDelegate::SceneFactory firstScene = [] { return HomeLayer::createScene(); };
     if (!m_options.layoutName.empty()) {
         firstScene = [name = m_options.layoutName, layoutFailed]() -> std::shared_ptr<engine::Scene> {
             auto root = engine::ui::LayoutLoader::load(name);
@@ -199,6 +201,7 @@ void Program::shutDown() {
     engine::HttpClient::instance().shutdown();
     director().reset();
     engine::ui::EditBox::setTextInputHandler({});
+    engine::ScreenAwake::setSwitch({});
     engine::Bridge::instance().removeAllCallbacks();
     engine::Bridge::instance().setBackend(nullptr);
     setEndApplicationHandler({});
@@ -231,6 +234,7 @@ void Program::installHost() {
     engine::ui::EditBox::setTextInputHandler([this](const engine::ui::EditBox::TextInputRequest& request) {
         m_platform.setTextInput(request.active);
     });
+    engine::ScreenAwake::setSwitch([this](bool keepAwake) { m_platform.setKeepScreenAwake(keepAwake); });
 }
 
 void Program::installLinkOpener() {

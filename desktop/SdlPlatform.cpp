@@ -64,7 +64,17 @@ bool SdlPlatform::init(const std::string& title, int width, int height, std::str
     m_window = window;
     // SDL starts with text input on; here it follows the focus of the edit boxes.
     SDL_StopTextInput();
+    // SDL also holds the screen saver off; here the display may sleep unless the game asks.
+    SDL_EnableScreenSaver();
     return true;
+}
+
+void SdlPlatform::setKeepScreenAwake(bool keepAwake) {
+    if (!m_videoUp) return;
+    if (keepAwake)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
 }
 
 std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer() {

@@ -55,6 +55,8 @@ public:
 
     // Hands the address to the system browser.
     static bool openUrl(const std::string& url);
+    // Keeps the display from blanking (the screen saver off) while the game asks for it.
+    void setKeepScreenAwake(bool keepAwake);
 
 private:
     void* m_window = nullptr;    // SDL_Window*

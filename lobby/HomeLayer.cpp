@@ -1,0 +1,785 @@
+#include "lobby/HomeLayer.h"
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "account/AccountSummary.h"
+#include "account/DangKyLayer.h"
+#include "account/ForgotLayer.h"
+#include "account/LoginLayer.h"
+#include "app/BridgeNames.h"
+#include "app/BuildSettings.h"
+#include "app/DottedNumber.h"
+#include "app/EndApplication.h"
+#include "app/Events.h"
+#include "app/GameConfig.h"
+#include "app/HostMessages.h"
+#include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
+#include "app/Session.h"
+#include "app/Sound.h"
+#include "app/StoredKeys.h"
+#include "engine/action/CallFunc.h"
+#include "engine/action/Delay.h"
+#include "engine/action/FadeTo.h"
+#include "engine/action/RepeatForever.h"
+#include "engine/action/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/host/Bridge.h"
+#include "engine/host/UrlOpener.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/LayoutLoader.h"
+#include "engine/ui/Text.h"
+#include "lobby/ChannelFile.h"
+#include "lobby/NotifyLayer.h"
+#include "lobby/StartGameLayer.h"
+#include "net/CWebSocketConnection.h"
+#include "net/Encoding.h"
+#include "net/SignalRClient.h"
+#include "slot/RodEvedLayer.h"
+#include "ui/DialogLayer.h"
+
+namespace {
+
+using engine::ui::TouchPhase;
+using engine::ui::Widget;
+
+constexpr const char* kRequestGetInfo = "getInfo";
+constexpr const char* kRequestJackpot = "getJacpot";
+constexpr const char* kRequestLogin = "login";
+constexpr const char* kRequestAvatar = "avatar";
+constexpr const char* kRequestCreateName = "createName";
+constexpr const char* kRequestAccountInfo = "GetAccountInfo";
+constexpr const char* kJackpotTimer = "updateJackpot";
+constexpr double kJackpotIntervalSeconds = 1;
+constexpr int kJackpotCountdownAfterReply = 2;
+constexpr int kLastReducedVersion = 10;
+constexpr int kFullVersion = 11;
+constexpr int kFirstUpdateVersion = 12;
+constexpr int kPlatformId = 1;
+constexpr int kZOrderForm = 30;
+constexpr int kZOrderPopup = 100;
+constexpr int kZOrderStartPage = 3;
+constexpr int kZOrderNotice = 1;
+constexpr int kZOrderCreateName = 1;
+constexpr int kZOrderAvatar = 1;
+constexpr float kAvatarScale = 1.1f;
+constexpr double kBlinkSeconds = 0.5;
+constexpr const char* kNameBackground = "dangnhap/edtName.png";
+constexpr const char* kAvatarTexturePrefix = "facebook-avatar:";
+
+constexpr const char* kMessageNoServer = "Không thể kết nối đến máy chủ. Xin vui lòng thử lại!";
+constexpr const char* kMessageRetryConfig = "Kết nối đến máy chủ không thành công. Bạn muốn thử lại không?";
+constexpr const char* kMessageUpdate = "Vantor đã có phiên bản mới.\nVui lòng cập nhật!";
+constexpr const char* kTitleUpdate = "Vantor";
+constexpr const char* kMessageNoName = "Bạn chưa nhập tên nhân vật!";
+constexpr const char* kMessageNameFailed = "Đặt tên không thành công. Bạn vui lòng thử lại.";
+constexpr const char* kMessageHubLost = "Mất kết nối, kiểm tra internet của bạn và quay lại sau.";
+constexpr const char* kNamePlaceholder = "Nhập tên nhân vật";
+
+HomeLayer::SlotSceneFactory& slotSceneFactory() {
+    static HomeLayer::SlotSceneFactory factory;
+    return factory;
+}
+
+// The whole text as a decimal number; nothing for anything else (blanks included).
+template <class Integer>
+std::optional<Integer> decimal(std::string_view text) {
+    Integer value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+    return value;
+}
+
+rapidjson::Document parse(std::string_view text) {
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    return document;
+}
+
+const rapidjson::Value* member(const rapidjson::Value& object, const char* name) {
+    if (!object.IsObject()) return nullptr;
+    const auto found = object.FindMember(name);
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+std::string textOf(const rapidjson::Value* value) {
+    return value && value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : "";
+}
+
+void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+void show(const std::shared_ptr<Widget>& widget, bool visible) {
+    if (widget) widget->setVisible(visible);
+}
+
+void blinkForever(const std::shared_ptr<Widget>& widget) {
+    if (!widget) return;
+    widget->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::FadeOut::create(kBlinkSeconds), engine::FadeIn::create(kBlinkSeconds)})));
+}
+
+}  // namespace
+
+// ---- 1. Creation and entry -----------------------------------------------------------------------
+
+std::shared_ptr<HomeLayer> HomeLayer::create() {
+    auto layer = std::make_shared<HomeLayer>();
+    layer->build();
+    return layer;
+}
+
+std::shared_ptr<engine::Scene> HomeLayer::createScene() {
+    auto scene = engine::Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+void HomeLayer::setSlotSceneFactory(SlotSceneFactory factory) {
+    slotSceneFactory() = std::move(factory);
+}
+
+void HomeLayer::build() {
+    registerFacebookSelector();
+    m_pnlRoot = loadScreenPanel(*this, kLayout, kPanel);
+    if (m_pnlRoot) bindWidgets(*m_pnlRoot);
+    show(m_btnNews, false);
+    show(m_btnGiftCode, false);
+
+    settleSoundSwitch();
+    playSound(0);
+
+    setText(m_lblName, g_szUserName);
+    setText(m_lblTotalStar, formatDotted(g_lTotalBit));
+
+    blinkForever(m_btnNews);
+    blinkForever(m_btnGiftCode);
+
+    auto& bridge = engine::Bridge::instance();
+    bridge.removeGroup(bridge::kGroupIAPSelector);
+    // Called only while this screen lives, which it keeps alive meanwhile: `this` is safe.
+    bridge.addCallback(
+        bridge::kGroupIAPSelector, bridge::kOnIAPPayment,
+        [this](const engine::BridgeValues& values) { onIAPPayment(values); }, weak_from_this());
+
+    configCP();
+    m_szConfigHost = buildSettings().configHostPrimary;
+    loadInfoGame();
+}
+
+void HomeLayer::bindWidgets(Widget& panel) {
+    m_lblName = panel.getChildByNameRecursive<engine::ui::Text>("lblName");
+    m_lblTotalStar = panel.getChildByNameRecursive<engine::ui::Text>("lblTotalStar");
+    bindTouch(panel, "btnMenu", *this, &HomeLayer::touchMenu);
+    bindTouch(panel, "btnLogout", *this, &HomeLayer::touchLogout);
+    m_btnNews = bindTouch(panel, "btnNews", *this, &HomeLayer::touchNews);
+    m_btnGiftCode = bindTouch(panel, "btnGiftCode", *this, &HomeLayer::touchGiftCode);
+    m_btnPayment = bindTouch(panel, "btnPayment", *this, &HomeLayer::touchPayment);
+    m_btnFB = bindTouch(panel, "btnFB", *this, &HomeLayer::touchLoginFB);
+    m_btnLogin = bindTouch(panel, "btnLogin", *this, &HomeLayer::touchLogin);
+    m_btnRegister = bindTouch(panel, "btnRegister", *this, &HomeLayer::touchRegister);
+    m_pnlInfo = panel.getChildByNameRecursive("pnlInfo");
+    m_imgAvatar = panel.getChildByNameRecursive("imgAvatar");
+    for (int room = 1; room <= kRoomCount; ++room) {
+        const std::string name = "btn" + std::to_string(room);
+        if (auto button = bindTouch(panel, name.c_str(), *this, &HomeLayer::touchSelectRoom))
+            button->setTag(room);
+    }
+}
+
+void HomeLayer::registerFacebookSelector() {
+    // Called only while this screen lives, which it keeps alive meanwhile: `this` is safe.
+    engine::Bridge::instance().addCallback(
+        bridge::kGroupShowBalanceSelectors, bridge::kOnLoginFacebook,
+        [this](const engine::BridgeValues& values) { onLoginFacebook(values); }, weak_from_this());
+}
+
+void HomeLayer::onEnter() {
+    engine::Node::onEnter();
+    enterScreen();
+}
+
+void HomeLayer::enterScreen() {
+    registerFacebookSelector();
+
+    if (g_nTypeRoom == 1 && g_nMyAccountId == 0) return;
+    if (g_bDisconnected) {
+        g_strCookie.clear();
+        g_nMyAccountId = 0;
+        g_lTotalBit = 0;
+        if (g_webSocketGame) {
+            g_webSocketGame->close();
+            g_webSocketGame.reset();
+        }
+        // The lobby shows the emptied session until the login form has logged in again.
+        showAccountInfo(false);
+        if (m_bFacebook) {
+            // The login form clears the mark when it logs in again; a Facebook login is asked of the
+            // host instead, and a mark left set would hide every later lost hub.
+            g_bDisconnected = false;
+            loginFacebook();
+        } else {
+            openLogin();
+        }
+        return;
+    }
+    if (g_nMyAccountId != 0) refreshBalance();
+}
+
+// ---- 2. Remote configuration ---------------------------------------------------------------------
+
+void HomeLayer::configCP() {
+    g_cpID = channelfile::readChannelId();
+}
+
+std::string HomeLayer::configAddress() const {
+    // Put together rather than printf-formatted: the host is a setting, not a format.
+    return m_szConfigHost + kConfigPath + "?type=" + std::to_string(kConfigType) +
+           "&game=" + percentEncode(kProductId);
+}
+
+void HomeLayer::loadInfoGame() {
+    removeChildByTag(kTagDialog);
+    Http::httpGet(completion(), configAddress(), kRequestGetInfo, false);
+    addLoading();
+}
+
+void HomeLayer::setGameInfo(const std::string& text) {
+    g_rpDocumentInfo.Parse(text.c_str(), text.size());
+    if (g_rpDocumentInfo.HasParseError()) return;
+    g_szPortal = config::text({"portal"});
+    g_szUrlCaptcha = g_szPortal + config::text({"captcha"});
+
+    const int64_t version = config::channelNumber("ver");
+    m_nVersion = static_cast<int>(std::clamp<int64_t>(version, INT32_MIN, INT32_MAX));
+    if (m_nVersion >= kFirstUpdateVersion) {
+        addChild(DialogLayer::createDialogConfirm<HomeLayer>(
+                     this, &HomeLayer::onOkUpdate, &HomeLayer::onOkUpdate, kMessageUpdate, kTitleUpdate),
+                 kZOrderDialog, kTagDialog);
+        return;
+    }
+    if (m_nVersion == kFullVersion) {
+        show(m_btnGiftCode, true);
+        show(m_btnNews, true);
+        show(m_btnPayment, true);
+        g_bNewVersion = true;
+        showTopupStartGame();
+        addChild(NotifyLayer::create(1), kZOrderNotice, kNotifyLayerName);
+    }
+    sendInitSDKInfo(config::channelText("fbId"), config::channelText("idGA"));
+    updateJackpot(0);
+}
+
+void HomeLayer::onOkUpdate() {
+    const std::string market = config::channelText("market");
+    if (!market.empty()) sendOpenMarketLink(market);
+    onCloseUpdate();
+}
+
+void HomeLayer::onCloseUpdate() {
+    endApplication();
+}
+
+// ---- 3. Touch handlers ---------------------------------------------------------------------------
+
+void HomeLayer::touchLogin(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    openLogin();
+}
+
+void HomeLayer::openLogin() {
+    subscribe(events::kEventLogin, &HomeLayer::onCallBackLogin);
+    addChild(LoginLayer::create(), kZOrderForm);
+}
+
+void HomeLayer::touchRegister(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    subscribe(events::kEventRegister, &HomeLayer::onCallBackLogin);
+    addChild(DangKyLayer::create(), kZOrderForm);
+}
+
+void HomeLayer::touchLoginFB(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    loginFacebook();
+}
+
+void HomeLayer::loginFacebook() {
+    sendLoginFacebook();
+}
+
+void HomeLayer::touchMenu(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    openMenu();
+}
+
+void HomeLayer::openMenu() {
+    if (g_nMyAccountId != 0) {
+        // The side menu opens here, at z-order 10.
+        engine::log("HomeLayer: the side menu is not in this build yet");
+        return;
+    }
+    m_bPendingMenu = true;
+    openLogin();
+}
+
+void HomeLayer::touchLogout(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    afterCancel();
+    playSound(1);
+    if (m_pnlInfo) m_pnlInfo->removeChildByTag(kTagAvatar);
+    show(m_imgAvatar, true);
+    g_strCookie.clear();
+    g_nMyAccountId = 0;
+    m_bFacebook = false;
+    showAccountInfo(false);
+    if (g_webSocketGame) {
+        g_webSocketGame->close();
+        g_webSocketGame.reset();
+    }
+}
+
+void HomeLayer::touchNews(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    engine::UrlOpener::open(config::text({"news"}));
+}
+
+void HomeLayer::touchGiftCode(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    engine::log("HomeLayer: the gift-code popup is not in this build yet");
+    subscribe(events::kEventGiftCode, &HomeLayer::onCallBackGC);
+}
+
+void HomeLayer::touchPayment(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    if (m_nVersion > kLastReducedVersion) {
+        subscribe(events::kEventPayment, &HomeLayer::onPayment);
+        engine::log("HomeLayer: the top-up form is not in this build yet");
+        return;
+    }
+    sendPaymentIAP(g_nMyAccountId, g_szUserName);
+}
+
+void HomeLayer::touchSelectRoom(Widget* sender, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    // Without a button (after a login) the room chosen before is still in g_nTypeRoom.
+    if (!sender) {
+        webSocketGameConnect();
+        return;
+    }
+    g_nTypeRoom = sender->getTag();
+    if (g_nTypeRoom == 1) {
+        engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+        engine::Bridge::instance().removeGroup(bridge::kGroupShowBalanceSelectors);
+        pushSlotScene();
+        return;
+    }
+    if (g_nMyAccountId == 0) {
+        m_bPendingRoom = true;
+        openLogin();
+        return;
+    }
+    webSocketGameConnect();
+}
+
+void HomeLayer::touchCreateName(Widget*, TouchPhase phase) {
+    if (phase != TouchPhase::Ended) return;
+    playSound(1);
+    const auto box = m_edtName.lock();
+    const std::string name = box ? box->getText() : "";
+    if (name.size() < kShortestName || name.size() > kLongestName) {
+        showMessage(kMessageNoName);
+        return;
+    }
+    const std::string address =
+        g_szPortal + config::text({"updateFullName"}) + "?accountName=" + percentEncode(g_szUserName) +
+        "&accountId=" + percentEncode(std::to_string(g_nMyAccountId)) + "&fullName=" + percentEncode(name);
+    Http::httpGet(completion(), address, kRequestCreateName, true);
+    addLoading();
+}
+
+void HomeLayer::showTopupStartGame() {
+    subscribe(events::kEventLogin, &HomeLayer::onCallBackLogin);
+    addChild(StartGameLayer::create(), kZOrderStartPage);
+}
+
+// ---- 4. Results of the forms, events and host callbacks --------------------------------------------
+
+void HomeLayer::onCallBackLogin(const engine::CustomEvent& event) {
+    auto& dispatcher = engine::EventDispatcher::instance();
+    dispatcher.removeCustomEventListeners(events::kEventLogin);
+    dispatcher.removeCustomEventListeners(events::kEventRegister);
+    switch (decimal<int>(event.data()).value_or(0)) {
+        case 1:
+            afterLogin();
+            break;
+        case 2:
+            afterCancel();
+            break;
+        case 3:
+            loginFacebook();
+            break;
+        case 4:
+            addChild(ForgotLayer::create(), kZOrderPopup);
+            break;
+        default:
+            break;
+    }
+}
+
+void HomeLayer::onCallBackGC(const engine::CustomEvent& event) {
+    engine::EventDispatcher::instance().removeCustomEventListeners(events::kEventGiftCode);
+    g_lTotalBit += decimal<int64_t>(event.data()).value_or(0);
+    refreshBalance();
+}
+
+void HomeLayer::onPayment(const engine::CustomEvent&) {
+    engine::EventDispatcher::instance().removeCustomEventListeners(events::kEventPayment);
+    refreshBalance();
+}
+
+void HomeLayer::onChangeBalance(const engine::CustomEvent& event) {
+    const auto document = parse(event.data());
+    if (document.HasParseError()) return;
+    const rapidjson::Value* type = member(document, "Type");
+    const rapidjson::Value* balance = member(document, "Balance");
+    if (!type || !type->IsInt() || type->GetInt() != 1) return;
+    g_lTotalBit = balance && balance->IsInt64() ? balance->GetInt64() : 0;
+    refreshBalance();
+}
+
+void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
+    if (value.empty()) return;
+    m_bFacebook = true;
+    addLoading();
+    const std::string facebookId = engine::valueOf(value, bridge::kAccountId).text();
+    g_szUSerFullName = engine::valueOf(value, bridge::kDisplayName).text();
+    m_szUrlAvatar = engine::valueOf(value, bridge::kUrlAvatar).text();
+    const std::string accessToken = engine::valueOf(value, bridge::kAccessToken).text();
+    const std::string address =
+        g_szPortal + config::text({"loginFB"}) + "?_accesstoken=" + percentEncode(accessToken) +
+        "&_fbId=" + percentEncode(facebookId) + "&fbName=" + "&serviceId=" + percentEncode(g_cpID) +
+        "&platformId=" + std::to_string(kPlatformId) + "&productID=" + percentEncode(kProductId);
+    Http::httpGet(completion(), address, kRequestLogin, false, Http::Secrets::Carried);
+}
+
+void HomeLayer::onIAPPayment(const engine::BridgeValues&) {
+    engine::Bridge::instance().removeGroup(bridge::kGroupIAPSelector);
+    Http::httpGet(completion(), g_szPortal + config::text({"accInfo"}), kRequestAccountInfo, true);
+    addLoading();
+}
+
+// ---- 5. Game hub ---------------------------------------------------------------------------------
+
+void HomeLayer::webSocketGameConnect() {
+    if (g_webSocketGame) {
+        engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+        pushSlotScene();
+        return;
+    }
+    subscribe(events::kGameNotify, &HomeLayer::onSocket);
+    addLoading();
+    g_webSocketGame = std::make_shared<SignalRClient>(config::text({"signalr", "url"}),
+                                                      config::text({"signalr", "hub"}), events::kGameNotify);
+    g_webSocketGame->connect(g_strCookie);
+}
+
+void HomeLayer::onSocket(const engine::CustomEvent& event) {
+    removeLoading();
+    const auto document = parse(event.data());
+    if (document.HasParseError()) return;
+    const rapidjson::Value* messages = member(document, "M");
+    if (!messages || !messages->IsArray() || messages->Empty()) return;
+    for (const auto& message : messages->GetArray()) {
+        const rapidjson::Value* method = member(message, "M");
+        if (!method || !method->IsString()) return;
+        const std::string_view name(method->GetString(), method->GetStringLength());
+        if (name == "opened") {
+            addLoading();
+            engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+            runAction(engine::Sequence::create({engine::Delay::create(kSlotDelaySeconds),
+                                                engine::CallFunc::create([this] { showMainGame(); })}));
+        } else if (name == "message") {
+            const rapidjson::Value* arguments = member(message, "A");
+            showHubDialog(arguments && arguments->IsArray() && !arguments->Empty() ? textOf(&(*arguments)[0])
+                                                                                   : "");
+        } else if (name == "closed" || name == "error") {
+            if (g_bDisconnected) return;
+            g_webSocketGame.reset();
+            engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+            showHubDialog(kMessageHubLost);
+        }
+    }
+}
+
+void HomeLayer::showHubDialog(const std::string& message) {
+    addChild(DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::eventActive, message, ""),
+             kZOrderDialog, kTagDialog);
+}
+
+void HomeLayer::showMainGame() {
+    removeLoading();
+    engine::Bridge::instance().removeGroup(bridge::kGroupShowBalanceSelectors);
+    pushSlotScene();
+}
+
+void HomeLayer::pushSlotScene() {
+    const auto& factory = slotSceneFactory();
+    if (auto scene = factory ? factory() : RodEvedLayer::createScene())
+        engine::Director::instance().pushScene(std::move(scene));
+}
+
+void HomeLayer::eventActive() {
+    removeChildByTag(kTagDialog);
+    engine::Bridge::instance().removeGroup(bridge::kGroupShowBalanceSelectors);
+    g_bDisconnected = true;
+    engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+    auto& director = engine::Director::instance();
+    // Already the running root (the hub was lost while connecting from the lobby): there is no
+    // return to wait for, so what a return does happens now; otherwise the session would stay
+    // logged in on a dead hub, and the next lost connection would be ignored as already known.
+    const bool atRoot = director.sceneCount() == 1 && isRunning();
+    director.popToRootScene();
+    if (atRoot) enterScreen();
+}
+
+// ---- 6. Lobby state ------------------------------------------------------------------------------
+
+void HomeLayer::showAccountInfo(bool loggedIn) {
+    show(m_pnlInfo, loggedIn);
+    show(m_btnFB, !loggedIn);
+    show(m_btnRegister, !loggedIn);
+    show(m_btnLogin, !loggedIn);
+    setText(m_lblName, g_szUSerFullName);
+    refreshBalance();
+    if (!g_bNewVersion) return;
+    if (loggedIn) {
+        // The mini-game launcher would be added here, its button at (1150, 550), z-order 5, tag 9996.
+        engine::log("HomeLayer: the mini-game launcher is not in this build yet");
+        subscribe(events::kOnBalanceChange, &HomeLayer::onChangeBalance);
+        return;
+    }
+    removeChildByTag(kTagMiniGameLauncher);
+    engine::EventDispatcher::instance().removeCustomEventListeners(events::kOnBalanceChange);
+    if (g_miniGameWebSocket) g_miniGameWebSocket->close();
+    g_miniGameWebSocket.reset();
+}
+
+void HomeLayer::afterLogin() {
+    showAccountInfo(true);
+    if (g_szUSerFullName.empty()) {
+        openCreateName();
+        return;
+    }
+    if (m_bPendingMenu) {
+        openMenu();
+    } else if (m_bPendingRoom) {
+        touchSelectRoom(nullptr, TouchPhase::Ended);
+    }
+}
+
+void HomeLayer::afterCancel() {
+    m_bPendingRoom = false;
+    m_bPendingMenu = false;
+}
+
+void HomeLayer::openCreateName() {
+    auto root = engine::ui::LayoutLoader::load(kCreateNameLayout);
+    if (!root) return;  // the loader logged why
+    addChild(root, kZOrderCreateName, kTagCreateName);
+    auto panel = std::dynamic_pointer_cast<Widget>(root->getChildByName(kCreateNamePanel));
+    if (!panel) {
+        engine::log("%s has no panel %s", kCreateNameLayout, kCreateNamePanel);
+        return;
+    }
+    bindTouch(*panel, "btnAccept", *this, &HomeLayer::touchCreateName);
+    auto image = panel->getChildByNameRecursive("imgName");
+    if (!image) {
+        engine::log("HomeLayer: %s has no imgName", kCreateNameLayout);
+        return;
+    }
+    image->setVisible(false);
+    m_edtName =
+        createFormEditBox(*image, kNameBackground, kNamePlaceholder, false, 0, engine::Color3B::white());
+}
+
+void HomeLayer::outGame() {
+    showMessage(kMessageNoServer);
+    removeLoading();
+}
+
+void HomeLayer::updateJackpot(double) {
+    if (m_nJackpotCountdown-- != 1) return;
+    Http::httpGet(completion(), config::text({"jackPot"}), kRequestJackpot, false);
+    unschedule(kJackpotTimer);
+}
+
+void HomeLayer::getAccountInfo(const std::string& text) {
+    const auto document = parse(text);
+    if (document.HasParseError() || !document.IsObject()) return;
+    readAccountSummary(text);
+    afterLogin();
+}
+
+void HomeLayer::refreshBalance() {
+    setText(m_lblTotalStar, formatDotted(g_lTotalBit));
+}
+
+void HomeLayer::subscribe(const char* eventName, void (HomeLayer::*handler)(const engine::CustomEvent&)) {
+    // Never called once this screen is gone, and it is kept alive while the handler runs.
+    engine::EventDispatcher::instance().addCustomEventListener(
+        eventName, [this, handler](const engine::CustomEvent& event) { (this->*handler)(event); },
+        weak_from_this());
+}
+
+// ---- 7. Replies ----------------------------------------------------------------------------------
+
+Http::Completion HomeLayer::completion() {
+    std::weak_ptr<HomeLayer> weak = std::static_pointer_cast<HomeLayer>(shared_from_this());
+    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
+        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+    };
+}
+
+void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+    removeLoading();
+    if (!response) {
+        outGame();
+        return;
+    }
+    const std::string tag = response->request() ? response->request()->tag() : "";
+    // The picture's bytes are not text for the log.
+    const std::string text = tag == kRequestAvatar ? response->body() : Http::getJson(response);
+    const bool success = response->succeeded() && !text.empty();
+
+    if (tag == kRequestGetInfo) {
+        if (success) {
+            if (parse(text).HasParseError()) return;
+            engine::StoredSettings::instance().setString(stored::kInfoGame, text);
+            setGameInfo(text);
+            return;
+        }
+        const std::string cached = engine::StoredSettings::instance().getString(stored::kInfoGame);
+        if (!cached.empty()) {
+            setGameInfo(cached);
+            return;
+        }
+        const BuildSettings& settings = buildSettings();
+        m_szConfigHost = m_szConfigHost != settings.configHostPrimary ? settings.configHostPrimary
+                                                                      : settings.configHostSecondary;
+        addChild(DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::loadInfoGame,
+                                                             kMessageRetryConfig, ""),
+                 kZOrderDialog, kTagDialog);
+        return;
+    }
+    if (tag == kRequestCreateName) {
+        if (!success) {
+            showMessage(kMessageNameFailed);
+            return;
+        }
+        const auto document = parse(text);
+        if (document.HasParseError()) return;
+        showMessage(textOf(member(document, "Message")));
+        const rapidjson::Value* status = member(document, "responseStatus");
+        if (status && status->IsInt() && status->GetInt() >= 0) {
+            const auto box = m_edtName.lock();
+            g_szUSerFullName = box ? box->getText() : "";
+            setText(m_lblName, g_szUSerFullName);
+            removeChildByTag(kTagCreateName);
+        }
+        return;
+    }
+    if (!success) {
+        // Jackpot, Facebook login, avatar and account refresh; the jackpot timer is already off.
+        outGame();
+        return;
+    }
+    if (tag == kRequestJackpot) {
+        setJackpots(text);
+        m_nJackpotCountdown = kJackpotCountdownAfterReply;
+        schedule([this](double dt) { updateJackpot(dt); }, kJackpotIntervalSeconds, kJackpotTimer);
+    } else if (tag == kRequestLogin) {
+        captureCookie(response->rawHeader());
+        if (m_bFacebook) Http::httpGet(completion(), m_szUrlAvatar, kRequestAvatar, false);
+        getAccountInfo(text);
+    } else if (tag == kRequestAvatar) {
+        showAvatar(text);
+    } else if (tag == kRequestAccountInfo) {
+        const auto document = parse(text);
+        if (document.HasParseError()) return;
+        const rapidjson::Value* accountId = member(document, "AccountID");
+        if (accountId && accountId->IsInt() && accountId->GetInt() == g_nMyAccountId) {
+            const rapidjson::Value* totalBit = member(document, "TotalBit");
+            g_lTotalBit = totalBit && totalBit->IsInt64() ? totalBit->GetInt64() : 0;
+            refreshBalance();
+        }
+    }
+}
+
+void HomeLayer::setJackpots(const std::string& text) {
+    if (!m_pnlRoot || text.empty()) return;
+    const std::string_view rest = std::string_view(text).substr(1);
+    int k = 0;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = rest.find('|', start);
+        if (end == std::string_view::npos) end = rest.size();
+        const std::string_view piece = rest.substr(start, end - start);
+        start = end + 1;
+        if (piece.empty()) continue;
+        ++k;
+        auto label = m_pnlRoot->getChildByNameRecursive<engine::ui::Text>("lbJackpot" + std::to_string(k));
+        // A piece that is no number leaves its label as it was.
+        const auto value = decimal<int64_t>(piece);
+        if (label && value) label->setString(formatDotted(*value));
+    }
+}
+
+void HomeLayer::showAvatar(const std::string& imageBytes) {
+    if (!m_pnlInfo) return;
+    auto texture =
+        engine::TextureCache::instance().addImageBytes(kAvatarTexturePrefix + m_szUrlAvatar, imageBytes);
+    if (!texture) return;  // not a picture: the default avatar stays
+    show(m_imgAvatar, false);
+    auto sprite = engine::Sprite::createWithTexture(texture);
+    if (m_imgAvatar) sprite->setPosition(m_imgAvatar->getPosition());
+    sprite->setScale(kAvatarScale);
+    // One avatar at a time: a second Facebook login replaces the first picture.
+    m_pnlInfo->removeChildByTag(kTagAvatar);
+    m_pnlInfo->addChild(sprite, kZOrderAvatar, kTagAvatar);
+}
+
+void HomeLayer::addLoading() {
+    ::addLoading(*this);
+}
+
+void HomeLayer::removeLoading() {
+    ::removeLoading(*this);
+}
+
+void HomeLayer::showMessage(const std::string& text) {
+    ::showMessage(*this, text);
+}

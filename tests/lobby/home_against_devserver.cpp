@@ -1,0 +1,229 @@
+// The home screen end to end against a vantor-devserver in this process: the launch with its
+// configuration (served, failed over to the secondary host, or cached while the server is
+// stopped), the create-name panel and logout, and the road from a paid room chosen logged out to
+// the slot screen, also when the hub refuses the player on the way.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/DottedNumber.h"
+#include "app/StoredKeys.h"
+#include "devserver/DevServer.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/storage/StoredSettings.h"
+#include "lobby/NotifyLayer.h"
+#include "net/Http.h"
+#include "net/SignalRClient.h"
+#include "tests/lobby/HomeTest.h"
+
+namespace {
+
+using hometest::childOf;
+using hometest::kMessageHubLost;
+using hometest::kMessageNoServer;
+using hometest::kMessageRetry;
+using testing::Contains;
+using testing::Not;
+
+class HomeAgainstDevServer : public hometest::HomeScreenTest {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        m_serverData =
+            std::filesystem::temp_directory_path() /
+            ("vantor-home-devserver-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
+        std::filesystem::remove_all(m_serverData);
+        devserver::DevOptions options;
+        options.dataDir = m_serverData.string();
+        options.port = 0;
+        options.seed = 7;
+        options.seedFile = std::string(VANTOR_SOURCE_DIR) + "/devserver/seed.json";
+        devServer = std::make_unique<devserver::DevServer>(options);
+        devServer->start();
+        m_thread = std::thread([this] { devServer->run(false); });
+        const auto& addresses = devServer->addresses();
+        BuildSettings settings;
+        settings.configHostPrimary = "http://127.0.0.1:" + std::to_string(addresses.configPrimary);
+        settings.configHostSecondary = "http://127.0.0.1:" + std::to_string(addresses.configSecondary);
+        installBuildSettings(settings);
+        g_szPortal.clear();
+    }
+
+    void TearDown() override {
+        HomeScreenTest::TearDown();
+        stopDevServer();
+        std::filesystem::remove_all(m_serverData);
+    }
+
+    void stopDevServer() {
+        if (!m_thread.joinable()) return;
+        devServer->stop();
+        m_thread.join();
+    }
+
+    std::string base() const { return devServer->addresses().base(); }
+
+    // A development request (faults) to the dev server, answered before it returns.
+    void devGet(const std::string& pathAndQuery) {
+        bool done = false, ok = false;
+        Http::httpGet(
+            [&](engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+                done = true;
+                ok = response && response->succeeded();
+            },
+            base() + pathAndQuery, "dev", false);
+        ASSERT_TRUE(stepUntil([&] { return done; }));
+        ASSERT_TRUE(ok) << pathAndQuery;
+    }
+
+    void recordOpened() {
+        engine::EventDispatcher::instance().addCustomEventListener(
+            events::kGameNotify, [this](const engine::CustomEvent& event) {
+                if (event.data().find("\"opened\"") != std::string_view::npos) openedAt.push_back(clock);
+            });
+    }
+
+    // The slot screen is asked for exactly one second after the hub opened.
+    void expectSlotOneSecondAfterOpened() {
+        ASSERT_TRUE(stepUntil([&] { return !openedAt.empty(); }));
+        ASSERT_TRUE(stepUntil([&] { return !slotAskedAt.empty(); }, 1.0 / 60.0));
+        EXPECT_NEAR(slotAskedAt.back() - openedAt.back(), 1.0, 1e-9);
+        frames(1.0 / 60.0);
+        EXPECT_EQ(engine::Director::instance().sceneCount(), 2u);
+    }
+
+    std::unique_ptr<devserver::DevServer> devServer;
+    std::vector<double> openedAt;
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path m_serverData;
+    std::thread m_thread;
+};
+
+TEST_F(HomeAgainstDevServer, TheFirstLaunchShowsTheFullLobby) {
+    auto home = openHome();
+    EXPECT_EQ(home->getVersion(), 11);
+    EXPECT_TRUE(g_bNewVersion);
+    EXPECT_EQ(g_szPortal, base());
+    EXPECT_EQ(g_szUrlCaptcha, base() + "/api/Captcha/Get");
+    EXPECT_EQ(messageCount(*home), 0);
+    EXPECT_NE(childOf<StartGameLayer>(*home), nullptr);
+    auto banner = std::dynamic_pointer_cast<NotifyLayer>(home->getChildByName("NotifyLayer"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->getEvents().empty());
+    for (const char* name :
+         {"btnNews", "btnGiftCode", "btnPayment", "btnLogin", "btnRegister", "btnFB", "btnMenu"})
+        EXPECT_TRUE(widget(*home, name).isVisible()) << name;
+    EXPECT_FALSE(widget(*home, "pnlInfo").isVisible());
+    // The seeded pools of the three paid rooms.
+    EXPECT_EQ(labelText(*home, "lbJackpot1"), "500.000");
+    EXPECT_EQ(labelText(*home, "lbJackpot2"), "5.000.000");
+    EXPECT_EQ(labelText(*home, "lbJackpot3"), "50.000.000");
+    const std::string cachedText = engine::StoredSettings::instance().getString(stored::kInfoGame);
+    EXPECT_NE(cachedText.find("\"portal\":\"" + base() + "\""), std::string::npos) << cachedText;
+    EXPECT_THAT(bridgeNames(), Contains("InitSDKInfo"));
+}
+
+TEST_F(HomeAgainstDevServer, APrimaryHostThatIsDownIsRetriedAgainstTheSecondary) {
+    devGet("/dev/fault?service=config-primary&mode=down");
+    auto home = openHome();
+    EXPECT_THAT(messageTexts(*home), Contains(kMessageRetry));
+    EXPECT_FALSE(g_rpDocumentInfo.IsObject());
+    tap(dialogClose(*home));
+    waitForReplies();
+    EXPECT_EQ(messageCount(*home), 0);
+    EXPECT_EQ(g_szPortal, base());
+    EXPECT_TRUE(g_bNewVersion);
+    EXPECT_EQ(home->getConfigHost(), buildSettings().configHostSecondary);
+}
+
+TEST_F(HomeAgainstDevServer, ALaunchWithTheServerStoppedUsesTheCachedDocument) {
+    auto first = openHome();
+    const std::string cachedText = engine::StoredSettings::instance().getString(stored::kInfoGame);
+    ASSERT_FALSE(cachedText.empty());
+    first->removeFromParent();
+    frames(1.0 / 60.0);
+    g_rpDocumentInfo.SetNull();
+    g_bNewVersion = false;
+
+    stopDevServer();
+    auto home = openHome();
+    EXPECT_THAT(messageTexts(*home), Not(Contains(kMessageRetry)));
+    EXPECT_TRUE(g_rpDocumentInfo.IsObject());
+    EXPECT_EQ(home->getVersion(), 11);
+    EXPECT_TRUE(g_bNewVersion);
+    EXPECT_NE(home->getChildByName("NotifyLayer"), nullptr);
+    // The jackpot service is down with the rest: the general message, once.
+    EXPECT_THAT(messageTexts(*home), Contains(kMessageNoServer));
+    EXPECT_EQ(engine::StoredSettings::instance().getString(stored::kInfoGame), cachedText);
+}
+
+TEST_F(HomeAgainstDevServer, NamingLogoutThenAPaidRoomChosenLoggedOutEndsInTheSlotScreen) {
+    recordOpened();
+    auto home = openHome();
+    closeStartPage(*home);
+
+    // "Tester" has no display name yet.
+    tap(widget(*home, "btnLogin"));
+    typeLogin(*home, "Tester", "matkhau1");
+    auto panel = home->getChildByTag(HomeLayer::kTagCreateName);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(labelText(*home, "lblTotalStar"), "200.000");
+    home->getNameBox()->setText("Người Thử");
+    tap(widget(*panel, "btnAccept"));
+    waitForReplies();
+    EXPECT_TRUE(hasMessage(*home, "Đặt tên nhân vật thành công."));
+    EXPECT_EQ(home->getChildByTag(HomeLayer::kTagCreateName), nullptr);
+    EXPECT_EQ(labelText(*home, "lblName"), "Người Thử");
+    tap(dialogClose(*home));
+
+    tap(widget(*home, "btnLogout"));
+    EXPECT_FALSE(widget(*home, "pnlInfo").isVisible());
+    EXPECT_TRUE(widget(*home, "btnLogin").isVisible());
+    EXPECT_TRUE(g_strCookie.empty());
+
+    tap(widget(*home, "btn3"));
+    ASSERT_NE(childOf<LoginLayer>(*home), nullptr);
+    typeLogin(*home, "Tester", "matkhau1");
+    EXPECT_EQ(g_szUSerFullName, "Người Thử");
+    ASSERT_NE(g_webSocketGame, nullptr);
+    expectSlotOneSecondAfterOpened();
+    EXPECT_EQ(g_nTypeRoom, 3);
+    EXPECT_TRUE(g_webSocketGame->isConnected());
+}
+
+TEST_F(HomeAgainstDevServer, AHubRefusedWhileConnectingSendsThePlayerBackThroughTheLoginForm) {
+    recordOpened();
+    engine::StoredSettings::instance().setBool(stored::kRemember, true);
+    // Negotiation passes, the WebSocket handshake is refused.
+    devGet("/dev/fault?service=hub&mode=slow&ms=0");
+    auto home = openHome();
+    closeStartPage(*home);
+    tap(widget(*home, "btn3"));
+    typeLogin(*home, "demo1", "demo123");
+    ASSERT_NE(g_webSocketGame, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return hasMessage(*home, kMessageHubLost); }));
+    EXPECT_EQ(g_webSocketGame, nullptr);
+    // The hub is back; closing the message on the lobby empties the session and reopens the form.
+    devGet("/dev/fault?service=hub&mode=none");
+    tap(dialogClose(*home));
+    recordOpened();  // the lost hub dropped every listener of the hub's events
+    EXPECT_NE(childOf<LoginLayer>(*home), nullptr);
+    EXPECT_FALSE(g_bDisconnected);
+    // The form logs in again by itself with the remembered account, and the room chosen goes on.
+    waitForReplies();
+    EXPECT_EQ(childOf<LoginLayer>(*home), nullptr);
+    EXPECT_EQ(g_szUSerFullName, "Người Chơi Một");
+    ASSERT_NE(g_webSocketGame, nullptr);
+    expectSlotOneSecondAfterOpened();
+    EXPECT_EQ(g_nTypeRoom, 3);
+}
+
+}  // namespace
