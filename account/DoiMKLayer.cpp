@@ -1,7 +1,5 @@
 #include "account/DoiMKLayer.h"
 
-#include <rapidjson/document.h>
-
 #include <utility>
 
 #include "account/Captcha.h"
@@ -14,6 +12,7 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/EditBox.h"
 #include "net/JsonBody.h"
+#include "net/PortalReply.h"
 #include "ui/DialogLayer.h"
 
 namespace {
@@ -148,32 +147,18 @@ void DoiMKLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<eng
         return;
     }
     if (!response->succeeded()) return;
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError()) return;
-
-    // Only an object with a 32-bit integer "responseStatus" is the portal's answer; anything else
-    // (a missing status would read as 0, "done") is taken as a failed change, so that the player
-    // is never told of a change the portal did not confirm.
-    const rapidjson::Value* status = nullptr;
-    std::string text;
-    if (document.IsObject()) {
-        if (auto found = document.FindMember("responseStatus"); found != document.MemberEnd())
-            status = &found->value;
-        if (auto found = document.FindMember("Message");
-            found != document.MemberEnd() && found->value.IsString())
-            text.assign(found->value.GetString(), found->value.GetStringLength());
-    }
-    if (!status || !status->IsInt()) {
-        showMessage(kFailed);
+    const PortalReply reply = PortalReply::read(body);
+    if (reply.kind == PortalReply::Kind::NotJson) return;
+    // Without a 32-bit integer "responseStatus" the reply is taken as a failure (a missing status
+    // would read as 0, "done"), so that the player is never told of a change the portal did not
+    // confirm.
+    if (!reply.done()) {
+        const bool refused = reply.kind == PortalReply::Kind::Answer && !reply.message.empty();
+        showMessage(refused ? reply.message : kFailed);
         return;
     }
-    if (status->GetInt() < 0) {
-        showMessage(text.empty() ? kFailed : text);
-        return;
-    }
-    if (text.empty()) text = kDone;
-    addChild(DialogLayer::createDialogConfirm(this, &DoiMKLayer::closeLayer, nullptr, text, ""),
+    addChild(DialogLayer::createDialogConfirm(this, &DoiMKLayer::closeLayer, nullptr,
+                                              reply.message.empty() ? kDone : reply.message, ""),
              kZOrderDialog, kTagDialog);
 }
 

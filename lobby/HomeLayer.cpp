@@ -49,6 +49,7 @@
 #include "lobby/StartGameLayer.h"
 #include "net/CWebSocketConnection.h"
 #include "net/Encoding.h"
+#include "net/PortalReply.h"
 #include "net/SignalRClient.h"
 #include "slot/RodEvedLayer.h"
 #include "ui/DialogLayer.h"
@@ -701,11 +702,10 @@ void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engi
             showMessage(kMessageNameFailed);
             return;
         }
-        const auto document = parse(text);
-        if (document.HasParseError()) return;
-        showMessage(textOf(member(document, "Message")));
-        const rapidjson::Value* status = member(document, "responseStatus");
-        if (status && status->IsInt() && status->GetInt() >= 0) {
+        const PortalReply reply = PortalReply::read(text);
+        if (reply.kind == PortalReply::Kind::NotJson) return;
+        showMessage(reply.message);
+        if (reply.done()) {
             const auto box = m_edtName.lock();
             g_szUSerFullName = box ? box->getText() : "";
             setText(m_lblName, g_szUSerFullName);
