@@ -16,6 +16,7 @@
 #include "app/AppDelegate.h"
 #include "app/BuildSettings.h"
 #include "app/EndApplication.h"
+#include "app/Session.h"
 #include "desktop/DesktopHost.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Assets.h"
@@ -198,6 +199,8 @@ void Program::shutDown() {
         m_platform.shutdown();
         return;
     }
+    // The session's hub connections close while the network and the director still run.
+    resetSessionState();
     engine::HttpClient::instance().shutdown();
     director().reset();
     engine::ui::EditBox::setTextInputHandler({});

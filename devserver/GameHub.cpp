@@ -7,8 +7,25 @@ namespace devserver {
 GameHub::GameHub(EventLoop& loop, Store& store, HubServer& server, SlotMachine& machine, std::string name)
     : m_loop(loop), m_store(store), m_server(server), m_machine(machine), m_name(std::move(name)) {}
 
-void GameHub::force(int64_t accountId, ForcedOutcome outcome) {
-    m_forced[accountId] = outcome;
+void GameHub::force(int64_t accountId, const std::vector<ForcedOutcome>& outcomes) {
+    auto& queue = m_forced[accountId];
+    queue.insert(queue.end(), outcomes.begin(), outcomes.end());
+}
+
+std::deque<ForcedOutcome>* GameHub::forcedQueue(int64_t accountId) {
+    for (int64_t key : {accountId, int64_t{0}}) {
+        auto found = m_forced.find(key);
+        if (found != m_forced.end() && !found->second.empty()) return &found->second;
+    }
+    return nullptr;
+}
+
+ForcedOutcome GameHub::takeForced(int64_t accountId) {
+    auto* queue = forcedQueue(accountId);
+    if (!queue) return ForcedOutcome::None;
+    const ForcedOutcome next = queue->front();
+    queue->pop_front();
+    return next;
 }
 
 Hub::Result GameHub::invoke(HubConnection& connection, const std::string& method,
@@ -52,14 +69,9 @@ Hub::Result GameHub::spin(HubConnection& connection, const rapidjson::Value& arg
     std::vector<int> lines = SlotMachine::parseLines(freeSpin ? state.lines : arguments[0].GetString());
     if (lines.empty()) return Result::ok(std::to_string(kBadLines));
     const int64_t bet = freeSpin ? state.betPerLine : betPerLine(connection.room);
-    ForcedOutcome forced = ForcedOutcome::None;
-    for (int64_t key : {connection.accountId(), int64_t{0}}) {
-        auto found = m_forced.find(key);
-        if (found == m_forced.end()) continue;
-        forced = found->second;
-        m_forced.erase(found);
-        break;
-    }
+    // A refused spin leaves the queue as it was: the outcome goes to the next spin that is played.
+    auto* queue = forcedQueue(connection.accountId());
+    const ForcedOutcome forced = queue ? queue->front() : ForcedOutcome::None;
     SpinSettlement settlement{
         connection.accountId(), connection.room, bet, lines, freeSpin, m_machine.spin(lines, bet, forced)};
     SpinResult result;
@@ -68,6 +80,7 @@ Hub::Result GameHub::spin(HubConnection& connection, const rapidjson::Value& arg
     } catch (const Store::InsufficientFunds&) {
         return Result::ok(std::to_string(kInsufficient));
     }
+    if (queue) queue->pop_front();
     SpinReport report;
     report.jackpot = result.pool;
     report.balance = result.balance;

@@ -2,8 +2,10 @@
 // bonus, "PingPong" answers; pool changes reach the room as "UpdateJackPot".
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "devserver/EventLoop.h"
 #include "devserver/Hub.h"
@@ -28,8 +30,12 @@ public:
     Result invoke(HubConnection& connection, const std::string& method,
                   const rapidjson::Value& arguments) override;
 
-    // The next spin of the account (0: of anyone) is made to be this.
-    void force(int64_t accountId, ForcedOutcome outcome);
+    // The next spins of the account (0: of anyone) are made to be these, in order, after those
+    // queued before.
+    void force(int64_t accountId, const std::vector<ForcedOutcome>& outcomes);
+    // What the next spin of the account is made to be, taken from its queue, else from anyone's;
+    // None when both are empty. Spins without an account (the try room) take anyone's (0).
+    ForcedOutcome takeForced(int64_t accountId);
 
     static int64_t betPerLine(int room) { return room == 1 ? 100 : room == 2 ? 1000 : 10000; }
 
@@ -38,13 +44,15 @@ private:
     Result spin(HubConnection& connection, const rapidjson::Value& arguments);
     Result finishBonus(HubConnection& connection);
     void poolChanged(int room);
+    // The queue the account's next spin takes from: its own, else anyone's; null when both are empty.
+    std::deque<ForcedOutcome>* forcedQueue(int64_t accountId);
 
     EventLoop& m_loop;
     Store& m_store;
     HubServer& m_server;
     SlotMachine& m_machine;
     std::string m_name;
-    std::map<int64_t, ForcedOutcome> m_forced;
+    std::map<int64_t, std::deque<ForcedOutcome>> m_forced;
     std::map<int, bool> m_updateQueued;  // a room's "UpdateJackPot" is sent at most once a second
 };
 

@@ -522,7 +522,8 @@ HttpReply Portal::tryPlaySpin(const HttpRequest& request) {
     const bool freeSpin = *freeSpins > 0;
     const int64_t stake = freeSpin ? 0 : kTryBetPerLine * 20;
     if (*balance < stake) return HttpReply::text(402, "Số dư chơi thử đã hết.");
-    const SpinOutcome outcome = m_tryMachine.spin(lines, kTryBetPerLine);
+    // A try spin has no account: it takes the outcomes forced for anyone.
+    const SpinOutcome outcome = m_tryMachine.spin(lines, kTryBetPerLine, m_gameHub.takeForced(0));
     const int64_t jackpotPaid = outcome.jackpot ? kTryJackpot : 0;
     const int64_t after = *balance - stake + outcome.linePrize + outcome.bonusPrize + jackpotPaid;
     const int freeAfter = static_cast<int>(*freeSpins) - (freeSpin ? 1 : 0) + outcome.freeSpinsAwarded;
@@ -559,15 +560,24 @@ HttpReply Portal::development(const HttpRequest& request) {
             {"freespins", ForcedOutcome::FreeSpins}, {"bonus", ForcedOutcome::Bonus},
             {"jackpot", ForcedOutcome::Jackpot},     {"bigwin", ForcedOutcome::BigWin},
             {"superwin", ForcedOutcome::SuperWin}};
-        const auto outcome = kOutcomes.find(request.param("outcome"));
-        if (outcome == kOutcomes.end()) return HttpReply::text(400, kBadRequest);
+        // "lines,bigwin,jackpot": one outcome a spin, in order; one bad name queues none.
+        std::vector<ForcedOutcome> outcomes;
+        const std::string list = request.param("outcome");
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(',', start);
+            if (end == std::string::npos) end = list.size();
+            const auto outcome = kOutcomes.find(list.substr(start, end - start));
+            if (outcome == kOutcomes.end()) return HttpReply::text(400, kBadRequest);
+            outcomes.push_back(outcome->second);
+            start = end + 1;
+        }
         int64_t accountId = 0;
         if (request.hasParam("account")) {
             const auto account = accountNamed("account");
             if (!account) return HttpReply::text(404, "Không có tài khoản này.");
             accountId = account->id;
         }
-        m_gameHub.force(accountId, outcome->second);
+        m_gameHub.force(accountId, outcomes);
         return HttpReply::json("{\"ok\":true}");
     }
     if (path == "/dev/credit" || path == "/dev/store/purchase") {

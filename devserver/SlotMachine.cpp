@@ -134,12 +134,18 @@ Grid SlotMachine::forcedGrid(ForcedOutcome forced, const std::vector<int>& lines
         case ForcedOutcome::Lines:
             paint(symbol::kBell, 3);
             break;
-        case ForcedOutcome::BigWin:
-            paint(symbol::kSeven, 4);                          // 100 bets per line: a big win at least
-            grid[paylineCell(line, 4) - 1] = symbol::kCherry;  // never a fifth seven
+        case ForcedOutcome::BigWin: {
+            paint(symbol::kSeven, 3);  // 50 bets per line: what the client presents as a big win
+            // The background's own sevens would let other played lines through the painted ones
+            // pay too; two scatters and a bonus symbol in their place pay nothing and start nothing.
+            int replaced = 0;
+            for (int cell = 0; cell < 15; ++cell)
+                if (grid[cell] == symbol::kSeven && !painted[cell])
+                    grid[cell] = replaced++ % 2 ? symbol::kBonus : symbol::kScatter;
             break;
+        }
         case ForcedOutcome::SuperWin:
-            paint(symbol::kDiamond, 5);  // 150 bets per line
+            paint(symbol::kDiamond, 5);  // 300 bets per line: a super win (100 or more)
             break;
         case ForcedOutcome::Jackpot:
             paint(symbol::kSeven, 5);

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kNegotiateTag = "negotiate";
 constexpr const char* kPingTimerKey = "SignalRClient::pingPong";
+constexpr const char* kPingMethod = "PingPong";
 
 // Left to right, each search continuing after the inserted text.
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -54,7 +56,11 @@ SignalRClient::SignalRClient(std::string negotiateAddress, std::string hubName, 
     : m_negotiateAddress(std::move(negotiateAddress)),
       m_connectAddress(connectAddressOf(m_negotiateAddress)),
       m_hubName(std::move(hubName)),
-      m_eventName(std::move(eventName)) {}
+      m_eventName(std::move(eventName)),
+      m_activity(engine::NetworkActivity::track([this] {
+          std::lock_guard lock(m_lock);
+          return m_awaitingReply.size();
+      })) {}
 
 // The ping timer ends by itself with this client: it holds the client weakly.
 SignalRClient::~SignalRClient() {
@@ -107,7 +113,11 @@ void SignalRClient::send(const std::string& method, const char* format, ...) {
     va_end(values);
     std::string invocation = "{\"H\":\"" + m_hubName + "\",\"M\":\"" + method + "\",\"A\":[" + arguments +
                              "],\"I\":" + std::to_string(m_invocationCounter) + "}";
-    if (m_socket) m_socket->send(invocation);
+    if (m_socket) {
+        m_socket->send(invocation);
+        // Only an open socket brings the reply back.
+        if (m_connected && method != kPingMethod) m_awaitingReply.insert(m_invocationCounter);
+    }
     ++m_invocationCounter;
 }
 
@@ -116,7 +126,7 @@ void SignalRClient::close() {
 }
 
 void SignalRClient::pingPong() {
-    send("PingPong", "%s", "");
+    send(kPingMethod, "%s", "");
 }
 
 void SignalRClient::onOpen(engine::WebSocket&) {
@@ -125,6 +135,7 @@ void SignalRClient::onOpen(engine::WebSocket&) {
         std::lock_guard lock(m_lock);
         m_invocationCounter = 0;
         m_framer.reset();
+        m_awaitingReply.clear();
     }
     dispatch(stateMessage("opened", "websocket opened"));
     // The timer holds this client weakly and keeps it alive while it fires, so `this` is safe.
@@ -139,18 +150,51 @@ void SignalRClient::onMessage(engine::WebSocket&, const engine::WebSocket::Messa
         std::lock_guard lock(m_lock);
         complete = m_framer.push(message.bytes);
     }
-    if (complete) dispatch(*complete);
+    if (!complete) return;
+    noteReply(*complete);
+    dispatch(*complete);
+}
+
+void SignalRClient::noteReply(std::string_view text) {
+    {
+        std::lock_guard lock(m_lock);
+        // Most messages are the hub's own calls; only a text that names an "I" can be a reply.
+        if (m_awaitingReply.empty() || text.find("\"I\"") == std::string_view::npos) return;
+    }
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    if (document.HasParseError() || !document.IsObject()) return;
+    const auto id = document.FindMember("I");
+    if (id == document.MemberEnd()) return;
+    int number = -1;
+    if (id->value.IsInt()) {
+        number = id->value.GetInt();
+    } else if (id->value.IsString()) {
+        const std::string_view digits(id->value.GetString(), id->value.GetStringLength());
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error != std::errc() || end != digits.data() + digits.size()) return;
+    }
+    std::lock_guard lock(m_lock);
+    m_awaitingReply.erase(number);
 }
 
 void SignalRClient::onClose(engine::WebSocket&, int) {
     engine::Director::instance().scheduler().unschedule(static_cast<const void*>(this), kPingTimerKey);
     m_connected = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_awaitingReply.clear();
+    }
     dispatch(stateMessage("closed", "websocket instance closed"));
     m_socket.reset();
 }
 
 void SignalRClient::onError(engine::WebSocket&, engine::WebSocket::ErrorCode error) {
     m_connected = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_awaitingReply.clear();
+    }
     const int code = static_cast<int>(error);
     engine::log("WebSocket error code: %d", code);
     dispatch(stateMessage("error", "websocket Error was fired, error code:: " + std::to_string(code)));

@@ -9,9 +9,11 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "engine/network/NetworkActivity.h"
 #include "engine/network/WebSocket.h"
 #include "net/BraceFramer.h"
 
@@ -36,7 +38,9 @@ public:
 
     // Invokes `method` with the argument list printf-style from `format` and the values, inserted
     // as it comes out (callers write valid JSON). Goes out only on an open socket; the invocation
-    // number advances either way.
+    // number advances either way. Until the hub's reply carrying its number arrives (the server
+    // sends the call's results before it), the invocation counts as network work in flight, so
+    // that virtual time waits for it as it waits for an HTTP reply; pings do not count.
     void send(const std::string& method, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // Asks the socket to close, if there is one.
@@ -56,6 +60,8 @@ public:
 
 private:
     void onNegotiated(const std::shared_ptr<engine::HttpResponse>& response);
+    // Takes a reply's "I" off the invocations awaiting one.
+    void noteReply(std::string_view text);
     void dispatch(std::string_view text) const;
     std::string stateMessage(const char* method, const std::string& argument) const;
 
@@ -67,11 +73,13 @@ private:
     std::string m_connectionToken;  // percent-encoded
     bool m_connected = false;
 
-    // Guards the framer and the invocation counter; never held while an event is dispatched, so a
-    // listener may send.
+    // Guards the framer, the invocation counter and the invocations awaiting a reply; never held
+    // while an event is dispatched, so a listener may send.
     std::mutex m_lock;
     int m_invocationCounter = 0;
     BraceFramer m_framer;
+    std::set<int> m_awaitingReply;
+    engine::NetworkActivity::Registration m_activity;
 
     std::unique_ptr<engine::WebSocket> m_socket;
 };

@@ -6,9 +6,11 @@
 namespace engine {
 namespace {
 
+// Never destroyed: a registration may end in a static destructor (a connection held by a global)
+// after this file's statics are gone.
 std::map<uint64_t, NetworkActivity::Counter>& counters() {
-    static std::map<uint64_t, NetworkActivity::Counter> registered;
-    return registered;
+    static auto* registered = new std::map<uint64_t, NetworkActivity::Counter>;
+    return *registered;
 }
 
 uint64_t g_lastId = 0;

@@ -60,7 +60,7 @@ TEST_F(GameHubTest, ForcedOutcomesSettleExactlyWhatTheResultShows) {
     };
     const Case cases[] = {
         {"lose", 0, false, false, 0, 0},         {"lines", 1, false, false, 0, 600},
-        {"bonus", 1, false, true, 0, 300},       {"bigwin", 1, false, false, 0, 100 * 100},
+        {"bonus", 1, false, true, 0, 300},       {"bigwin", 1, false, false, 0, 50 * 100},
         {"superwin", 1, false, false, 0, 15000}, {"jackpot", 1, true, false, 0, 500000},
         {"freespins", 1, false, false, 10, 300},
     };
@@ -112,6 +112,37 @@ TEST_F(GameHubTest, ForcedOutcomesSettleExactlyWhatTheResultShows) {
     EXPECT_EQ(history["Total"].GetInt(), 8);
     EXPECT_STREQ(history["Results"][2]["Description"].GetString(), "Jackpot");
     expectConserved("after the forced spins");
+}
+
+TEST_F(GameHubTest, QueuedOutcomesPlayOneASpinInOrderOwnFirstThenAnyones) {
+    const std::string forceUrl = base() + "/dev/slot/force?outcome=";
+    EXPECT_EQ(get(forceUrl + "lines,nothing&account=demo1").status, 400);
+    EXPECT_EQ(get(forceUrl + "lines,&account=demo1").status, 400);
+    force("lose,jackpot", "demo1");
+    force("lines", "demo1");                                // after the two before
+    ASSERT_EQ(get(forceUrl + "bigwin,lines").status, 200);  // anyone's
+    auto client = join(player("demo1", "demo123").cookie);
+    struct Expected {
+        const char* outcome;
+        int64_t prize;  // -1: the jackpot's pool
+    };
+    // None of the refused lists above queued anything: the first spin is the first "lose".
+    const Expected expected[] = {{"lose", 0}, {"jackpot", -1}, {"lines", 6 * 100}, {"bigwin", 50 * 100}};
+    for (const auto& e : expected) {
+        const auto report = spin(*client, "1,2,5");
+        ASSERT_TRUE(report.HasMember("SpinData")) << e.outcome;
+        EXPECT_EQ(report["SpinData"]["IsJackpot"].GetBool(), e.prize < 0) << e.outcome;
+        if (e.prize >= 0) EXPECT_EQ(report["SpinData"]["TotalPrizeValue"].GetInt64(), e.prize) << e.outcome;
+    }
+    // A try spin has no account: the last of anyone's is its, on all 20 lines of 10 000, where the
+    // three bells pay on lines 1, 12 and 17.
+    const Reply joined = get(base() + "/api/Statistic/JoinTryPlay");
+    ASSERT_TRUE(joined.ok);
+    const Reply tried = post(base() + "/api/Statistic/TryPlaySpin", joined.body);
+    ASSERT_TRUE(tried.ok) << tried.status << " " << tried.body;
+    const auto trySpin = parseJsonText(tried.body);
+    EXPECT_EQ(trySpin["SpinData"]["TotalPrizeValue"].GetInt64(), 3 * 6 * 10000);
+    EXPECT_EQ(trySpin["SpinData"]["Balance"].GetInt64(), 10000000 - 200000 + 3 * 6 * 10000);
 }
 
 TEST_F(GameHubTest, BadInvocationsAreAnsweredAndTheConnectionLivesOn) {
@@ -177,12 +208,13 @@ TEST_F(GameHubTest, FramesTheWebSocketRefusesEndOnlyThatConnection) {
 TEST_F(GameHubTest, ABalanceBelowTheStakeIsRefusedUntilCredited) {
     const Player fresh = registered("nguoimoi");
     auto client = join(fresh.cookie);
+    force("lines", "nguoimoi");
     EXPECT_EQ(outcomeOf(client->call("Spin", "\"1\"")), "-10001");
     ASSERT_EQ(get(base() + "/dev/credit?account=nguoimoi&amount=150").status, 200);
     EXPECT_EQ(outcomeOf(client->call("Spin", "\"1,2\"")), "-10001") << "200 needed, 150 there";
     const auto report = spin(*client, "1");
-    EXPECT_EQ(report["SpinData"]["Balance"].GetInt64(),
-              50 + report["SpinData"]["TotalPrizeValue"].GetInt64());
+    EXPECT_EQ(report["SpinData"]["Balance"].GetInt64(), 50 + 6 * 100)
+        << "the refused spins left the forced line win to the one played";
     expectConserved("after the credit");
 }
 

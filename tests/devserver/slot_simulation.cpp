@@ -41,17 +41,27 @@ TEST(SlotSimulation, ForcedOutcomesPayWhatTheyPromiseOnAnyLineSelection) {
         bool bonus;
         bool jackpot;
         int64_t minimumPerLineBet;  // the line prize at least this many bets per line
+        int64_t maximumPerLineBet;  // and at most this many (0: no bound)
     };
+    // The client presents 50 to 99 bets per line as a big win and 100 or more as a super win.
     const Case cases[] = {
-        {ForcedOutcome::Lose, false, false, false, false, 0},
-        {ForcedOutcome::Lines, true, false, false, false, 6},
-        {ForcedOutcome::FreeSpins, true, true, false, false, 3},
-        {ForcedOutcome::Bonus, true, false, true, false, 3},
-        {ForcedOutcome::Jackpot, false, false, false, true, 0},
-        {ForcedOutcome::BigWin, true, false, false, false, 200},
-        {ForcedOutcome::SuperWin, true, false, false, false, 150},
+        {ForcedOutcome::Lose, false, false, false, false, 0, 0},
+        {ForcedOutcome::Lines, true, false, false, false, 6, 49},
+        {ForcedOutcome::FreeSpins, true, true, false, false, 3, 49},
+        {ForcedOutcome::Bonus, true, false, true, false, 3, 49},
+        {ForcedOutcome::Jackpot, false, false, false, true, 0, 0},
+        {ForcedOutcome::BigWin, true, false, false, false, 50, 99},
+        {ForcedOutcome::SuperWin, true, false, false, false, 100, 0},
     };
-    const std::vector<std::vector<int>> selections = {{1}, {20}, {7, 13}, allLines()};
+    // Every payline first, alone and ahead of all the others, and two odd selections.
+    std::vector<std::vector<int>> selections = {{7, 13}, {20, 1}};
+    for (int first = 1; first <= 20; ++first) {
+        selections.push_back({first});
+        std::vector<int> all = {first};
+        for (int line : allLines())
+            if (line != first) all.push_back(line);
+        selections.push_back(all);
+    }
     SlotMachine machine(1);
     for (const auto& c : cases)
         for (const auto& lines : selections) {
@@ -60,6 +70,7 @@ TEST(SlotSimulation, ForcedOutcomesPayWhatTheyPromiseOnAnyLineSelection) {
                                                     << lines.size() << " lines from " << lines.front();
             if (!c.jackpot) EXPECT_EQ(outcome.linePrize > 0, c.linePrize) << label;
             EXPECT_GE(outcome.linePrize, c.minimumPerLineBet * 10) << label;
+            if (c.maximumPerLineBet) EXPECT_LE(outcome.linePrize, c.maximumPerLineBet * 10) << label;
             EXPECT_EQ(outcome.freeSpinsAwarded > 0, c.freeSpins) << label;
             EXPECT_EQ(outcome.bonusMultiplier > 0, c.bonus) << label;
             EXPECT_EQ(outcome.jackpot, c.jackpot) << label;

@@ -15,6 +15,7 @@
 #include "HubPeerTest.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/network/NetworkActivity.h"
 #include "support/SelfSignedCertificate.h"
 
 namespace {
@@ -141,6 +142,23 @@ TEST_F(SignalRClientTest, NumbersInvocationsFromOpenAndPingsEveryTenSecondsOfVir
         "invoke {\"H\":\"gamehub\",\"M\":\"PingPong\",\"A\":[],\"I\":3}",
     };
     EXPECT_EQ(peerLines("invoke"), expected);
+}
+
+TEST_F(SignalRClientTest, AnInvocationIsNetworkWorkUntilTheReplyWithItsNumberAndPingsAreNot) {
+    start();
+    open();
+    ASSERT_EQ(engine::NetworkActivity::inFlight(), 0u);
+    client->pingPong();
+    EXPECT_EQ(engine::NetworkActivity::inFlight(), 0u);
+    client->send("Script", "\"%s\"", "keepAlive");  // answered with "{}", not a reply
+    client->send("Script", "\"%s\"", "reply");      // answered with {"I":"2",...}
+    EXPECT_EQ(engine::NetworkActivity::inFlight(), 2u);
+    ASSERT_TRUE(stepUntil([&] { return engine::NetworkActivity::inFlight() == 1u; }));
+    EXPECT_EQ(events.back(), "{\"I\":\"2\",\"R\":{\"Balance\":5000}}");
+    // A connection that ends leaves nothing to wait for.
+    client->send("Script", "\"%s\"", "close:4000");
+    ASSERT_TRUE(stepUntil([&] { return !client->isConnected(); }));
+    EXPECT_EQ(engine::NetworkActivity::inFlight(), 0u);
 }
 
 TEST_F(SignalRClientTest, AServerCloseIsReportedAndStopsThePing) {
