@@ -11,12 +11,15 @@ constexpr float kFormFontSize = 23;
 }  // namespace
 
 std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const char* layout,
-                                                    const char* panelName) {
+                                                    const char* panelName, int zOrder) {
     auto root = engine::ui::LayoutLoader::load(layout);
     if (!root) return nullptr;  // the loader logged why
-    screen.addChild(root);
     auto panel = std::dynamic_pointer_cast<engine::ui::Widget>(root->getChildByName(panelName));
-    if (!panel) engine::log("%s has no panel %s", layout, panelName);
+    if (!panel) {
+        engine::log("%s has no panel %s", layout, panelName);
+        return nullptr;
+    }
+    screen.addChild(root, zOrder);
     return panel;
 }
 

@@ -675,14 +675,8 @@ void RodEvedLayer::touchChooseLine(Widget*, TouchPhase phase) {
     if (phase != TouchPhase::Ended) return;
     playSound(1);
     if (!m_tableBet) {
-        auto root = engine::ui::LayoutLoader::load(kTableBetLayout);
-        if (!root) return;
-        m_tableBet = std::dynamic_pointer_cast<Widget>(root->getChildByName("LayoutTableBet"));
-        if (!m_tableBet) {
-            engine::log("RodEvedLayer: %s has no LayoutTableBet", kTableBetLayout);
-            return;
-        }
-        addChild(root, kZOrderTableBet);
+        m_tableBet = loadScreenPanel(*this, kTableBetLayout, "LayoutTableBet", kZOrderTableBet);
+        if (!m_tableBet) return;
         if (auto close = bindTouch(*m_tableBet, "btnClose", *this, &RodEvedLayer::touchClose))
             close->setTag(kTagCloseLineBet);
         for (int line = 1; line <= kPaylines; ++line) {
@@ -759,14 +753,8 @@ void RodEvedLayer::touchTablePrize(Widget*, TouchPhase phase) {
     if (phase != TouchPhase::Ended) return;
     playSound(1);
     if (!m_tablePrizes) {
-        auto root = engine::ui::LayoutLoader::load(kTablePrizesLayout);
-        if (!root) return;
-        m_tablePrizes = std::dynamic_pointer_cast<Widget>(root->getChildByName("Panel_17"));
-        if (!m_tablePrizes) {
-            engine::log("RodEvedLayer: %s has no Panel_17", kTablePrizesLayout);
-            return;
-        }
-        addChild(root, kZOrderTableBet);
+        m_tablePrizes = loadScreenPanel(*this, kTablePrizesLayout, "Panel_17", kZOrderTableBet);
+        if (!m_tablePrizes) return;
         if (auto close = bindTouch(*m_tablePrizes, "btnClose", *this, &RodEvedLayer::touchClose))
             close->setTag(kTagClosePrizes);
     }
