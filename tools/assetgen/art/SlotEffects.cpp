@@ -70,6 +70,23 @@ Vec paylineCellCentre(int column, int row) {
     return {px / kLineScale, kLineH - py / kLineScale};
 }
 
+// Where payline n's number badge sits at one end (column 0 or 4): the lines that end on the same
+// row share the margin beside it in two staggered columns of four, so that when several of them
+// are shown together every number still reads.
+Vec badgeCentre(int n, int endColumn) {
+    const int row = paylineRows(n)[endColumn];
+    int index = 0, count = 0;
+    for (int other = 1; other <= kPaylineCount; ++other) {
+        if (paylineRows(other)[endColumn] != row) continue;
+        if (other < n) ++index;
+        ++count;
+    }
+    const float rowY = paylineCellCentre(endColumn, row).y;
+    const float y = rowY + (index - (count - 1) / 2.f) * 18.f;
+    const float inset = index % 2 ? 50.f : 19.f;
+    return {endColumn == 0 ? inset : kLineW - inset, y};
+}
+
 }  // namespace
 
 void genPaylines(Output& out) {
@@ -79,10 +96,10 @@ void genPaylines(Output& out) {
         Image img(kLineW, kLineH);
         const auto& rows = paylineRows(n);
         std::vector<Vec> pts;
-        pts.push_back({24, paylineCellCentre(0, rows[0]).y});
+        pts.push_back(badgeCentre(n, 0));
         for (int col = 0; col < kReelColumns; ++col)
             pts.push_back(paylineCellCentre(col, rows[col]));
-        pts.push_back({kLineW - 24.f, paylineCellCentre(4, rows[4]).y});
+        pts.push_back(badgeCentre(n, kReelColumns - 1));
         Mask outer = Mask::fill(kLineW, kLineH, Path().stroke(pts, 16));
         Mask body = Mask::fill(kLineW, kLineH, Path().stroke(pts, 10));
         Mask core = Mask::fill(kLineW, kLineH, Path().stroke(pts, 3.5f));
@@ -92,12 +109,12 @@ void genPaylines(Output& out) {
         img.fill(core, lighter(c, 0.7f));
         // Number badges at both ends.
         for (Vec end : {pts.front(), pts.back()}) {
-            Mask disc = Mask::fill(kLineW, kLineH, Path().circle(end.x, end.y, 19));
+            Mask disc = Mask::fill(kLineW, kLineH, Path().circle(end.x, end.y, 16));
             img.fill(disc.grown(2.5f), darker(c, 0.6f));
             img.fill(disc,
-                     *radial({end.x - 5, end.y - 6}, 26, {{0.f, lighter(c, 0.5f)}, {1.f, darker(c, 0.25f)}}));
-            TextLook t = whiteCaption(Face::CondensedBold, 24, darker(c, 0.7f));
-            drawTextFit(img, std::to_string(n), end, t, 32, 28);
+                     *radial({end.x - 4, end.y - 5}, 22, {{0.f, lighter(c, 0.5f)}, {1.f, darker(c, 0.25f)}}));
+            TextLook t = whiteCaption(Face::CondensedBold, 21, darker(c, 0.7f));
+            drawTextFit(img, std::to_string(n), end, t, 27, 24);
         }
         frames.push_back({"line" + std::to_string(n) + ".png", std::move(img)});
     }
