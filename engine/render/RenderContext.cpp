@@ -1,7 +1,7 @@
 // Contents
 //   1. Output geometry: corners, boxes, snapping; the clear
 //   2. Clipping
-//   3. Textured quads (axis-aligned copies, or two triangles)
+//   3. Textured quads (axis-aligned copies: SDL's, or the engine's own blend loop; or two triangles)
 //   4. Filled rectangles
 #include "engine/render/RenderContext.h"
 
@@ -168,21 +168,39 @@ void RenderContext::drawTexture(const Texture& texture, const Rect& source, cons
         ++m_backend.stats.culled;
         return;
     }
-    SDL_Texture* copy = texture.native().textureFor(m_backend.renderer, m_backend.serial);
-    if (!copy) return;
     // Opaque pixels at full opacity replace what is below: a plain copy, several times faster
     // than a blend in software.
     const bool opaque = !texture.hasTransparency() && tint.a == 255;
-    SDL_SetTextureBlendMode(copy, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 
     if (isAxisAligned(toOutput)) {
         const SDL_Rect snapped = snap(box);
         if (snapped.w <= 0 || snapped.h <= 0) return;
+        // The part of the texture that SDL_RenderCopy takes: cut to the texture.
+        const SDL_Rect from = intersection(
+            {static_cast<int>(std::lround(source.minX())), static_cast<int>(std::lround(source.minY())),
+             static_cast<int>(std::lround(source.size.width)),
+             static_cast<int>(std::lround(source.size.height))},
+            {0, 0, texture.getPixelsWide(), texture.getPixelsHigh()});
+        if (from.w <= 0 || from.h <= 0) return;
         settleClear(m_backend, opaque ? &snapped : nullptr);
-        const SDL_Rect from{static_cast<int>(std::lround(source.minX())),
-                            static_cast<int>(std::lround(source.minY())),
-                            static_cast<int>(std::lround(source.size.width)),
-                            static_cast<int>(std::lround(source.size.height))};
+        const bool stretched = from.w != snapped.w || from.h != snapped.h;
+        const bool colourTint = tint.r != 255 || tint.g != 255 || tint.b != 255;
+        // SDL is quick at plain copies and stretches of opaque pixels, and at blending pictures
+        // unstretched and untinted; the rest is several times faster in the engine's own loop.
+        const bool plainCopy = opaque && !colourTint;
+        const bool plainBlend = !stretched && !colourTint && tint.a == 255;
+        if (m_backend.ownBlendLoop && !plainCopy && !plainBlend) {
+            // Straight into the frame, after everything queued before.
+            SDL_RenderFlush(m_backend.renderer);
+            sdl::blendCopy(*m_backend.frame, m_backend.clips.back(), texture.native().picture(), from,
+                           snapped, tint);
+            ++m_backend.stats.drawn;
+            ++m_backend.stats.ownBlended;
+            return;
+        }
+        SDL_Texture* copy = texture.native().textureFor(m_backend.renderer, m_backend.serial);
+        if (!copy) return;
+        SDL_SetTextureBlendMode(copy, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const SDL_FRect to{static_cast<float>(snapped.x), static_cast<float>(snapped.y),
                            static_cast<float>(snapped.w), static_cast<float>(snapped.h)};
         SDL_SetTextureColorMod(copy, tint.r, tint.g, tint.b);
@@ -193,6 +211,9 @@ void RenderContext::drawTexture(const Texture& texture, const Rect& source, cons
     }
 
     // Turned or mirrored: two triangles, tinted through their vertex colours alone.
+    SDL_Texture* copy = texture.native().textureFor(m_backend.renderer, m_backend.serial);
+    if (!copy) return;
+    SDL_SetTextureBlendMode(copy, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     settleClear(m_backend, nullptr);
     SDL_SetTextureColorMod(copy, 255, 255, 255);
     SDL_SetTextureAlphaMod(copy, 255);

@@ -19,6 +19,8 @@ class Texture;
 struct RenderStats {
     size_t drawn = 0;
     size_t culled = 0;
+    // Of those drawn, the pictures stretched, faded or tinted that the engine blended itself.
+    size_t ownBlended = 0;
 };
 
 class RenderContext {

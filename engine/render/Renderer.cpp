@@ -159,6 +159,10 @@ void Renderer::setClearColor(Color4B color) {
     m_impl->clearColor = color;
 }
 
+void Renderer::setOwnBlendLoop(bool enabled) {
+    m_impl->backend.ownBlendLoop = enabled;
+}
+
 // ---- 3. Drawing a frame
 // ---------------------------------------------------------------------------------------
 namespace {

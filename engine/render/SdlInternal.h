@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/BlendCopy.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture.h"
 
@@ -53,6 +54,17 @@ struct Texture::Native {
 
     // The renderer's copy of the pixels, made on first use; null when SDL cannot make one.
     SDL_Texture* textureFor(SDL_Renderer* renderer, uint64_t rendererSerial);
+
+    // The pixels with their clear runs, found on first use, for the engine's own blend loop.
+    sdl::Picture picture() {
+        if (!clearRunsFound) {
+            clearRuns = sdl::findClearRuns(*surface);
+            clearRunsFound = true;
+        }
+        return {*surface, clearRuns};
+    }
+    std::vector<uint8_t> clearRuns;
+    bool clearRunsFound = false;
 };
 
 struct RenderContext::Backend {
@@ -67,6 +79,9 @@ struct RenderContext::Backend {
     // Output pixels; the last one is the current clip, the first the whole output.
     std::vector<SDL_Rect> clips;
     RenderStats stats;
+    // Stretched, faded and tinted copies are blended by the engine's own loop (BlendCopy.h);
+    // off, SDL blends them too, for comparing the two.
+    bool ownBlendLoop = true;
 };
 
 }  // namespace engine

@@ -1,0 +1,216 @@
+// Contents
+//   1. Where the copy lands: SDL's placement of a stretched copy, clipped
+//   2. The blend: SDL's arithmetic, two channels at a time
+//   3. The copy
+#include "engine/render/BlendCopy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace engine {
+namespace sdl {
+namespace {
+
+// ---- 1. Where the copy lands -------------------------------------------------------------------
+// SDL 2.26's software renderer (SW_RunCommandQueue, SDL_PrivateUpperBlitScaled, the nearest-pixel
+// blitters), followed step by step so that every picture lands on the same pixels as with SDL.
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w);
+    const int y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+int roundHalfAway(double value) {
+    return static_cast<int>(std::round(value));
+}
+
+// The pixels of `target` take their colour from `source`, stepped in 16.16 fixed point from pixel
+// centres; only those in `area` (inside `target`) are written.
+struct Stretch {
+    SDL_Rect source;
+    SDL_Rect target;
+    SDL_Rect area;
+};
+
+// A stretched copy that stays inside the frame is clipped before stepping: the target is cut to the
+// clip, the source in proportion, both rounded to whole pixels (so the clipped part may sample a
+// little differently from the whole, as SDL's does).
+Stretch clippedStretch(const SDL_Rect& from, const SDL_Rect& to, const SDL_Rect& clip, int pictureWidth,
+                       int pictureHeight) {
+    const double scaleX = static_cast<double>(to.w) / from.w;
+    const double scaleY = static_cast<double>(to.h) / from.h;
+    double srcX0 = from.x, srcY0 = from.y, srcX1 = from.x + from.w, srcY1 = from.y + from.h;
+    double dstX0 = to.x - clip.x, dstY0 = to.y - clip.y;
+    double dstX1 = dstX0 + to.w, dstY1 = dstY0 + to.h;
+    if (dstX0 < 0) {
+        srcX0 -= dstX0 / scaleX;
+        dstX0 = 0;
+    }
+    if (dstX1 > clip.w) {
+        srcX1 -= (dstX1 - clip.w) / scaleX;
+        dstX1 = clip.w;
+    }
+    if (dstY0 < 0) {
+        srcY0 -= dstY0 / scaleY;
+        dstY0 = 0;
+    }
+    if (dstY1 > clip.h) {
+        srcY1 -= (dstY1 - clip.h) / scaleY;
+        dstY1 = clip.h;
+    }
+    dstX0 += clip.x;
+    dstX1 += clip.x;
+    dstY0 += clip.y;
+    dstY1 += clip.y;
+    const SDL_Rect source = intersect({0, 0, pictureWidth, pictureHeight},
+                                      {roundHalfAway(srcX0), roundHalfAway(srcY0),
+                                       roundHalfAway(srcX1 - srcX0), roundHalfAway(srcY1 - srcY0)});
+    const SDL_Rect target = intersect(clip, {roundHalfAway(dstX0), roundHalfAway(dstY0),
+                                             roundHalfAway(dstX1 - dstX0), roundHalfAway(dstY1 - dstY0)});
+    return {source, target, target};
+}
+
+Stretch placement(const SDL_Surface& frame, const SDL_Rect& clip, const SDL_Surface& picture,
+                  const SDL_Rect& from, const SDL_Rect& to) {
+    // Unstretched: a plain blit, cut by the clip pixel for pixel.
+    if (from.w == to.w && from.h == to.h) return {from, to, intersect(to, clip)};
+    // Reaching out of the frame: SDL stretches the whole picture first, then blits it clipped.
+    if (to.x < 0 || to.y < 0 || to.x + to.w > frame.w || to.y + to.h > frame.h)
+        return {from, to, intersect(to, clip)};
+    return clippedStretch(from, to, clip, picture.w, picture.h);
+}
+
+// ---- 2. The blend --------------------------------------------------------------------------------
+// SDL's formulas with its truncating division by 255, so that the frame is the one SDL makes:
+// tint (c = c * m / 255), premultiply (c = c * a / 255 for a < 255), then over the frame
+// (d = d * (255 - a) / 255 + c, alpha likewise). A word holding two channels 16 bits apart
+// (0x00RR00BB or 0x00AA00GG) is worked on whole: no lane overflows, as x * y <= 255 * 255.
+
+constexpr uint32_t kPairMask = 0x00FF00FF;
+
+// x / 255 rounded down, exact for x up to 255 * 255 + 255.
+uint32_t divide255(uint32_t x) {
+    x += 1;
+    return (x + (x >> 8)) >> 8;
+}
+
+// The same for both channels of a pair.
+uint32_t dividePair255(uint32_t pair) {
+    pair += 0x00010001;
+    return ((pair + ((pair >> 8) & kPairMask)) >> 8) & kPairMask;
+}
+
+const Uint32* constRow(const SDL_Surface& surface, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) +
+                                           static_cast<ptrdiff_t>(y) * surface.pitch);
+}
+
+Uint32* row(SDL_Surface& surface, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) +
+                                     static_cast<ptrdiff_t>(y) * surface.pitch);
+}
+
+// Tinting colour and alpha are separate steps of SDL's; each is skipped when it would change
+// nothing, and the loop is made once for each case.
+template <bool kTintColour, bool kTintAlpha>
+void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Color4B tint) {
+    const uint32_t stepX = (static_cast<uint32_t>(s.source.w) << 16) / static_cast<uint32_t>(s.target.w);
+    const uint32_t stepY = (static_cast<uint32_t>(s.source.h) << 16) / static_cast<uint32_t>(s.target.h);
+    const uint32_t startX = stepX / 2 + static_cast<uint32_t>(s.area.x - s.target.x) * stepX;
+    uint32_t positionY = stepY / 2 + static_cast<uint32_t>(s.area.y - s.target.y) * stepY;
+    const uint32_t tintR = tint.r, tintG = tint.g, tintB = tint.b, tintA = tint.a;
+    const size_t runsPerRow = (static_cast<size_t>(picture.pixels.w) + kClearRun - 1) / kClearRun;
+    for (int y = s.area.y; y < s.area.y + s.area.h; ++y, positionY += stepY) {
+        const int sourceY = s.source.y + static_cast<int>(positionY >> 16);
+        const Uint32* from = constRow(picture.pixels, sourceY) + s.source.x;
+        const uint8_t* clear = picture.clearRuns.empty()
+                                   ? nullptr
+                                   : picture.clearRuns.data() + static_cast<size_t>(sourceY) * runsPerRow;
+        Uint32* to = row(frame, y) + s.area.x;
+        uint32_t positionX = startX;
+        int x = 0;
+        while (x < s.area.w) {
+            // The frame pixels up to the end of the picture's run under this one.
+            int count = s.area.w - x;
+            if (clear) {
+                const int run = (s.source.x + static_cast<int>(positionX >> 16)) / kClearRun;
+                const uint32_t runEnd = static_cast<uint32_t>((run + 1) * kClearRun - s.source.x) << 16;
+                count = std::min(count, static_cast<int>((runEnd - positionX + stepX - 1) / stepX));
+                if (clear[run]) {
+                    x += count;
+                    positionX += static_cast<uint32_t>(count) * stepX;
+                    continue;
+                }
+            }
+            for (const int end = x + count; x < end; ++x, positionX += stepX) {
+                const uint32_t pixel = from[positionX >> 16];
+                uint32_t alpha = pixel >> 24;
+                if constexpr (kTintAlpha) alpha = divide255(alpha * tintA);
+                if (alpha == 0) continue;  // leaves the frame pixel as it is, exactly
+                uint32_t redBlue = pixel & kPairMask;
+                uint32_t green = (pixel >> 8) & 0xFF;
+                if constexpr (kTintColour) {
+                    redBlue =
+                        (divide255((redBlue >> 16) * tintR) << 16) | divide255((redBlue & 0xFF) * tintB);
+                    green = divide255(green * tintG);
+                }
+                if (alpha == 255) {
+                    to[x] = 0xFF000000u | redBlue | (green << 8);
+                    continue;
+                }
+                redBlue = dividePair255(redBlue * alpha);
+                green = divide255(green * alpha);
+                const uint32_t keep = 255 - alpha;
+                const uint32_t below = to[x];
+                const uint32_t newRedBlue = dividePair255((below & kPairMask) * keep) + redBlue;
+                const uint32_t newAlphaGreen =
+                    dividePair255(((below >> 8) & kPairMask) * keep) + ((alpha << 16) | green);
+                to[x] = (newAlphaGreen << 8) | newRedBlue;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// ---- 3. The copy ---------------------------------------------------------------------------------
+
+std::vector<uint8_t> findClearRuns(const SDL_Surface& picture) {
+    const int runsPerRow = (picture.w + kClearRun - 1) / kClearRun;
+    std::vector<uint8_t> runs(static_cast<size_t>(runsPerRow) * static_cast<size_t>(picture.h));
+    for (int y = 0; y < picture.h; ++y) {
+        const Uint32* pixels = constRow(picture, y);
+        for (int run = 0; run < runsPerRow; ++run) {
+            Uint32 alphas = 0;
+            for (int x = run * kClearRun; x < std::min(picture.w, (run + 1) * kClearRun); ++x)
+                alphas |= pixels[x];
+            runs[static_cast<size_t>(y) * runsPerRow + run] = (alphas >> 24) == 0;
+        }
+    }
+    return runs;
+}
+
+void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture, const SDL_Rect& from,
+               const SDL_Rect& to, Color4B tint) {
+    if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
+    const Stretch s = placement(frame, clip, picture.pixels, from, to);
+    if (s.area.w <= 0 || s.area.h <= 0 || s.source.w <= 0 || s.source.h <= 0) return;
+    const bool tintColour = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    const bool tintAlpha = tint.a != 255;
+    if (tintColour && tintAlpha) {
+        blendRows<true, true>(frame, picture, s, tint);
+    } else if (tintColour) {
+        blendRows<true, false>(frame, picture, s, tint);
+    } else if (tintAlpha) {
+        blendRows<false, true>(frame, picture, s, tint);
+    } else {
+        blendRows<false, false>(frame, picture, s, tint);
+    }
+}
+
+}  // namespace sdl
+}  // namespace engine

@@ -1,0 +1,171 @@
+// Pictures stretched, faded or tinted are blended by the engine's own loop; told to, SDL's
+// software renderer blends them instead. Both frames must agree pixel for pixel, within rounding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "tests/engine/render/RenderTest.h"
+
+namespace engine {
+namespace {
+
+using namespace rendertest;
+
+// Noise, so that a picture pixel taken from one column or row too far shows: every channel of a
+// pixel differs from its neighbours'. Alpha runs through transparent, translucent and opaque.
+Color4B noise(int x, int y, bool opaque) {
+    const uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+    const uint32_t m = h * 2654435761u;
+    static constexpr uint8_t kAlphas[] = {0, 255, 90, 170, 255, 30, 254, 1};
+    return {static_cast<uint8_t>(m >> 24), static_cast<uint8_t>(m >> 16), static_cast<uint8_t>(m >> 8),
+            opaque ? uint8_t{255} : kAlphas[(x + 3 * y) % 8]};
+}
+
+struct BlendCase {
+    std::string name;
+    Vec2 scale{1, 1};
+    uint8_t opacity = 255;
+    Color3B color = Color3B::white();
+    Vec2 position{320, 180};        // the sprite's centre, on the edge of the backdrop
+    std::optional<Rect> clip;       // a clipping node around the sprite
+    std::optional<Rect> atlasRect;  // a rectangle of the 64 x 48 picture, not all of it
+    bool opaquePicture = false;
+    bool ownLoop = true;  // whether the engine's loop is the one that draws it
+    friend void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OwnBlendLoop : public RenderTest, public ::testing::WithParamInterface<BlendCase> {
+protected:
+    std::vector<Color4B> frame() const {
+        std::vector<Color4B> pixels;
+        pixels.reserve(static_cast<size_t>(renderer->getFrameWidth()) * renderer->getFrameHeight());
+        for (int y = 0; y < renderer->getFrameHeight(); ++y) {
+            for (int x = 0; x < renderer->getFrameWidth(); ++x)
+                pixels.push_back(renderer->readPixel(x, y));
+        }
+        return pixels;
+    }
+};
+
+// An opaque noise backdrop on the left half of a frame cleared translucent, so that the picture
+// is blended over opaque and over translucent pixels.
+TEST_P(OwnBlendLoop, GivesTheFrameOfSdlsSoftwareRenderer) {
+    const BlendCase& c = GetParam();
+    // A frame of 640 x 360, a quarter of the usual: the whole frame is compared, three times.
+    DisplayConfig display;
+    display.designSize = {640, 360};
+    Director::instance().setDisplayConfig(display);
+    renderer = Renderer::createHeadless();
+    ASSERT_NE(renderer, nullptr);
+    renderer->setClearColor({20, 40, 60, 100});
+    auto backdrop =
+        Sprite::createWithTexture(makeTexture(64, 72, [](int x, int y) { return noise(x, y, true); }));
+    backdrop->setAnchorPoint({0, 0});
+    backdrop->setScale(5);
+    scene->addChild(backdrop);
+    std::shared_ptr<Node> parent = scene;
+    if (c.clip) {
+        auto clip = Node::create();
+        clip->setPosition(c.clip->origin);
+        clip->setContentSize(c.clip->size);
+        clip->setClippingEnabled(true);
+        scene->addChild(clip);
+        parent = clip;
+    }
+    auto sprite = Sprite::createWithTexture(
+        makeTexture(64, 48, [&c](int x, int y) { return noise(x, y, c.opaquePicture); }));
+    if (c.atlasRect) sprite->setTextureRect(*c.atlasRect);
+    sprite->setPosition(c.clip ? c.position - c.clip->origin : c.position);
+    sprite->setScaleX(c.scale.x);
+    sprite->setScaleY(c.scale.y);
+    sprite->setOpacity(c.opacity);
+    sprite->setColor(c.color);
+    parent->addChild(sprite);
+
+    sprite->setVisible(false);
+    renderer->drawFrame();
+    const std::vector<Color4B> without = frame();
+    sprite->setVisible(true);
+    renderer->setOwnBlendLoop(false);
+    renderer->drawFrame();
+    EXPECT_EQ(renderer->getLastFrameStats().ownBlended, 0u);
+    const std::vector<Color4B> bySdl = frame();
+    renderer->setOwnBlendLoop(true);
+    renderer->drawFrame();
+    EXPECT_EQ(renderer->getLastFrameStats().ownBlended, c.ownLoop ? 1u : 0u);
+    const std::vector<Color4B> own = frame();
+
+    int worst = 0;
+    size_t differing = 0;
+    size_t changed = 0;  // by the picture
+    for (size_t i = 0; i < own.size(); ++i) {
+        const Color4B a = own[i], b = bySdl[i];
+        const int d =
+            std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+        worst = std::max(worst, d);
+        differing += d != 0;
+        changed += !(bySdl[i] == without[i]);
+        if (d > 2) {
+            ADD_FAILURE() << "at (" << i % renderer->getFrameWidth() << ", " << i / renderer->getFrameWidth()
+                          << "): " << ::testing::PrintToString(a) << " is not "
+                          << ::testing::PrintToString(b);
+            break;
+        }
+    }
+    std::printf("%s: %zu pixels changed by the picture, %zu differ, by at most %d\n", c.name.c_str(), changed,
+                differing, worst);
+    EXPECT_EQ(changed > 0, c.opacity > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnBlendLoop,
+    ::testing::Values(
+        BlendCase{.name = "HalfSize", .scale = {0.5f, 0.5f}},
+        BlendCase{.name = "ShrunkByAnOddFactor", .scale = {0.72f, 0.72f}},
+        BlendCase{.name = "OneAndAHalfFaded", .scale = {1.5f, 1.5f}, .opacity = 200},
+        BlendCase{.name = "Double", .scale = {2, 2}},
+        // Untinted, half out of the frame: SDL blends it with another loop of its own, which
+        // rounds alpha a little differently.
+        BlendCase{.name = "DoubleHalfOffTheFrame", .scale = {2, 2}, .position = {630, 350}},
+        BlendCase{.name = "WiderAndFlatter", .scale = {2.3f, 0.6f}},
+        BlendCase{.name = "FadedUnstretched", .opacity = 200},
+        BlendCase{.name = "TintedUnstretched", .color = {255, 128, 40}},
+        BlendCase{
+            .name = "TintedFadedStretched", .scale = {1.3f, 1.3f}, .opacity = 120, .color = {90, 200, 255}},
+        BlendCase{.name = "Invisible", .scale = {1.5f, 1.5f}, .opacity = 0, .ownLoop = false},
+        BlendCase{
+            .name = "OverTranslucentPixels", .scale = {1.7f, 1.7f}, .opacity = 230, .position = {450, 150}},
+        // The clip cuts the picture on every side.
+        BlendCase{
+            .name = "PartlyClipped", .scale = {1.5f, 1.5f}, .opacity = 200, .clip = Rect(295, 161, 47, 33)},
+        BlendCase{.name = "PartlyOffTheFrame", .scale = {1.5f, 1.5f}, .opacity = 200, .position = {10, 352}},
+        BlendCase{.name = "PartlyOffTheFrameAndClipped",
+                  .scale = {2, 2},
+                  .color = {200, 255, 90},
+                  .position = {635, 5},
+                  .clip = Rect(610, 0, 30, 31)},
+        BlendCase{.name = "RectangleOfAnAtlas",
+                  .scale = {1.7f, 1.7f},
+                  .opacity = 220,
+                  .atlasRect = Rect(16, 8, 31, 23)},
+        BlendCase{.name = "OpaquePictureTinted",
+                  .scale = {1.5f, 1.5f},
+                  .color = {255, 0, 128},
+                  .opaquePicture = true},
+        // SDL's own paths are quick at these: they stay with SDL.
+        BlendCase{
+            .name = "OpaquePictureStretched", .scale = {1.5f, 1.5f}, .opaquePicture = true, .ownLoop = false},
+        BlendCase{.name = "Unstretched", .ownLoop = false}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace engine
