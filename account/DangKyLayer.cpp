@@ -77,18 +77,9 @@ void DangKyLayer::build() {
 
     if (auto ads = panel->getChildByNameRecursive("imgAds")) ads->setVisible(g_bNewVersion);
 
-    auto makeBox = [&](const char* placeholderName, const char* placeholder, bool isPassword,
-                       int maxLength) -> std::shared_ptr<engine::ui::EditBox> {
-        auto image = panel->getChildByNameRecursive(placeholderName);
-        if (!image) {
-            engine::log("DangKyLayer: %s has no %s", kLayout, placeholderName);
-            return nullptr;
-        }
-        return createFormEditBox(*image, kEditBackground, placeholder, isPassword, maxLength);
-    };
-    m_edtUserName = makeBox("imgTK", "Tên tài khoản", false, 18);
-    m_edtPassword = makeBox("imgMK1", "Mật khẩu", true, 20);
-    m_edtRepeat = makeBox("imgMK2", "Nhập lại mật khẩu", true, 20);
+    m_edtUserName = createFormEditBoxIn(*panel, "imgTK", kEditBackground, "Tên tài khoản", false, 18);
+    m_edtPassword = createFormEditBoxIn(*panel, "imgMK1", kEditBackground, "Mật khẩu", true, 20);
+    m_edtRepeat = createFormEditBoxIn(*panel, "imgMK2", kEditBackground, "Nhập lại mật khẩu", true, 20);
 
     auto entry = panel->getChildByNameRecursive("imgCaptcha1");
     auto placement = panel->getChildByNameRecursive("imgCaptcha2");
@@ -100,16 +91,9 @@ void DangKyLayer::build() {
     getCaptcha();
 }
 
-Http::Completion DangKyLayer::completion() {
-    std::weak_ptr<DangKyLayer> weak = std::static_pointer_cast<DangKyLayer>(shared_from_this());
-    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
-        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
-    };
-}
-
 void DangKyLayer::getCaptcha() {
     if (!m_captcha) return;
-    m_captcha->send(completion());
+    m_captcha->send(Http::completionFor(*this));
     addLoading();
 }
 
@@ -142,7 +126,7 @@ void DangKyLayer::touchRegister(Widget*, TouchPhase phase) {
 void DangKyLayer::sendRegister(const std::string& userName, const std::string& password,
                                const std::string& code) {
     const std::string address = g_szPortal + config::text({"register"});
-    Http::httpPost(completion(), address, kRequestTag, false,
+    Http::httpPost(Http::completionFor(*this), address, kRequestTag, false,
                    registerBody(userName, password, m_captcha->getVerify(), code), Http::Secrets::Carried);
     addLoading();
 }

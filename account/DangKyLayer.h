@@ -57,8 +57,6 @@ private:
     void build();
     void sendRegister(const std::string& userName, const std::string& password, const std::string& code);
     void registerFailed(const std::string& message);
-    // Completions of this form's requests, bound weakly: a reply after removal does nothing.
-    Http::Completion completion();
 
     std::shared_ptr<engine::ui::EditBox> m_edtUserName;
     std::shared_ptr<engine::ui::EditBox> m_edtPassword;

@@ -58,19 +58,10 @@ void DoiMKLayer::build() {
     bindTouch(*panel, "btnReload", *this, &DoiMKLayer::touchReload);
     bindTouch(*panel, "btnDoi", *this, &DoiMKLayer::touchDoi);
 
-    auto makeBox = [&](const char* placeholderName, const char* placeholder, bool isPassword,
-                       int maxLength) -> std::shared_ptr<engine::ui::EditBox> {
-        auto image = panel->getChildByNameRecursive(placeholderName);
-        if (!image) {
-            engine::log("DoiMKLayer: %s has no %s", kLayout, placeholderName);
-            return nullptr;
-        }
-        return createFormEditBox(*image, kEditBackground, placeholder, isPassword, maxLength);
-    };
-    m_edtOld = makeBox("imgMKOld", "Mật khẩu cũ", true, 20);
-    m_edtNew = makeBox("imgMKNew", "Mật khẩu mới", true, 20);
-    m_edtRepeat = makeBox("imgRepeat", "Nhập lại mật khẩu", true, 20);
-    m_edtEmail = makeBox("imgEmail", "Email", false, 18);
+    m_edtOld = createFormEditBoxIn(*panel, "imgMKOld", kEditBackground, "Mật khẩu cũ", true, 20);
+    m_edtNew = createFormEditBoxIn(*panel, "imgMKNew", kEditBackground, "Mật khẩu mới", true, 20);
+    m_edtRepeat = createFormEditBoxIn(*panel, "imgRepeat", kEditBackground, "Nhập lại mật khẩu", true, 20);
+    m_edtEmail = createFormEditBoxIn(*panel, "imgEmail", kEditBackground, "Email", false, 18);
 
     auto entry = panel->getChildByNameRecursive("imgCaptcha");
     auto placement = panel->getChildByNameRecursive("lbCaptcha");
@@ -83,16 +74,9 @@ void DoiMKLayer::build() {
     getCaptcha();
 }
 
-Http::Completion DoiMKLayer::completion() {
-    std::weak_ptr<DoiMKLayer> weak = std::static_pointer_cast<DoiMKLayer>(shared_from_this());
-    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
-        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
-    };
-}
-
 void DoiMKLayer::getCaptcha() {
     if (!m_captcha) return;
-    m_captcha->send(completion());
+    m_captcha->send(Http::completionFor(*this));
     addLoading();
 }
 
@@ -125,7 +109,7 @@ void DoiMKLayer::touchDoi(Widget*, TouchPhase phase) {
         return;
     }
     // No length checks: the portal has the last word on what a password may be.
-    Http::httpPost(completion(), g_szPortal + config::text({"changePass"}), kRequestTag, true,
+    Http::httpPost(Http::completionFor(*this), g_szPortal + config::text({"changePass"}), kRequestTag, true,
                    changeBody(newPassword, oldPassword, code, m_captcha->getVerify(), email),
                    Http::Secrets::Carried);
     addLoading();

@@ -56,8 +56,6 @@ public:
 
 private:
     void build();
-    // Completions of this form's requests, bound weakly: a reply after removal does nothing.
-    Http::Completion completion();
 
     std::shared_ptr<engine::ui::EditBox> m_edtOld;
     std::shared_ptr<engine::ui::EditBox> m_edtNew;

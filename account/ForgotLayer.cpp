@@ -65,17 +65,8 @@ void ForgotLayer::build() {
     bindTouch(*panel, "btnReload", *this, &ForgotLayer::touchReload);
     bindTouch(*panel, "btnLayMK", *this, &ForgotLayer::touchLayMK);
 
-    auto makeBox = [&](const char* placeholderName, const char* placeholder,
-                       int maxLength) -> std::shared_ptr<engine::ui::EditBox> {
-        auto image = panel->getChildByNameRecursive(placeholderName);
-        if (!image) {
-            engine::log("ForgotLayer: %s has no %s", kLayout, placeholderName);
-            return nullptr;
-        }
-        return createFormEditBox(*image, kEditBackground, placeholder, false, maxLength);
-    };
-    m_edtUserName = makeBox("imgUserName", "Tên tài khoản", 18);
-    m_edtEmail = makeBox("imgEmail", "Email", 0);
+    m_edtUserName = createFormEditBoxIn(*panel, "imgUserName", kEditBackground, "Tên tài khoản", false, 18);
+    m_edtEmail = createFormEditBoxIn(*panel, "imgEmail", kEditBackground, "Email", false);
 
     auto entry = panel->getChildByNameRecursive("imgCaptcha");
     auto placement = panel->getChildByNameRecursive("lbCaptcha");
@@ -88,16 +79,9 @@ void ForgotLayer::build() {
     getCaptcha();
 }
 
-Http::Completion ForgotLayer::completion() {
-    std::weak_ptr<ForgotLayer> weak = std::static_pointer_cast<ForgotLayer>(shared_from_this());
-    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
-        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
-    };
-}
-
 void ForgotLayer::getCaptcha() {
     if (!m_captcha) return;
-    m_captcha->send(completion());
+    m_captcha->send(Http::completionFor(*this));
     addLoading();
 }
 
@@ -125,7 +109,7 @@ void ForgotLayer::touchLayMK(Widget*, TouchPhase phase) {
     }
     // Never the cookie: the player asking is not logged in. Carried all the same: a portal may
     // answer with the new password in its message.
-    Http::httpPost(completion(), resetAddress(), kRequestTag, false,
+    Http::httpPost(Http::completionFor(*this), resetAddress(), kRequestTag, false,
                    resetBody(accountName, email, m_captcha->getVerify(), code), Http::Secrets::Carried);
     addLoading();
 }

@@ -81,19 +81,10 @@ void LoginLayer::build() {
 
     if (auto ads = panel->getChildByNameRecursive("imgAds")) ads->setVisible(g_bNewVersion);
 
-    auto makeBox = [&](const char* placeholderName, const char* placeholder, bool isPassword,
-                       const std::string& text) -> std::shared_ptr<engine::ui::EditBox> {
-        auto image = panel->getChildByNameRecursive(placeholderName);
-        if (!image) {
-            engine::log("LoginLayer: %s has no %s", kLayout, placeholderName);
-            return nullptr;
-        }
-        auto box = createFormEditBox(*image, kEditBackground, placeholder, isPassword);
-        box->setText(text);
-        return box;
-    };
-    m_edtUserName = makeBox("imgEdt1", "Tên tài khoản", false, settings.getString(stored::kUsername));
-    m_edtPassword = makeBox("imgEdt2", "Mật khẩu", true, settings.getSecret(stored::kPassword));
+    m_edtUserName = createFormEditBoxIn(*panel, "imgEdt1", kEditBackground, "Tên tài khoản", false);
+    m_edtPassword = createFormEditBoxIn(*panel, "imgEdt2", kEditBackground, "Mật khẩu", true);
+    if (m_edtUserName) m_edtUserName->setText(settings.getString(stored::kUsername));
+    if (m_edtPassword) m_edtPassword->setText(settings.getSecret(stored::kPassword));
 
     if (settings.getBool(stored::kAutoLogin, false)) {
         settings.setBool(stored::kAutoLogin, false);
@@ -158,12 +149,8 @@ void LoginLayer::loginGame(const std::string& userName, const std::string& passw
     const std::string token = credential::buildToken(salt, userName, password, offset);
     const std::string address = g_szPortal + config::text({"lm"});
 
-    std::weak_ptr<LoginLayer> weak = std::static_pointer_cast<LoginLayer>(shared_from_this());
-    Http::httpPost(
-        [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
-            if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
-        },
-        address, kRequestTag, false, loginBody(token), Http::Secrets::Carried);
+    Http::httpPost(Http::completionFor(*this), address, kRequestTag, false, loginBody(token),
+                   Http::Secrets::Carried);
     addLoading();
 }
 

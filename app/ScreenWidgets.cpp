@@ -42,3 +42,16 @@ std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& place
     if (auto* parent = placeholder.getParent()) parent->addChild(box);
     return box;
 }
+
+std::shared_ptr<engine::ui::EditBox> createFormEditBoxIn(engine::ui::Widget& panel,
+                                                         const char* placeholderName,
+                                                         const std::string& background,
+                                                         const std::string& placeholderText, bool password,
+                                                         int maxLength) {
+    auto placeholder = panel.getChildByNameRecursive(placeholderName);
+    if (!placeholder) {
+        engine::log("%s has no %s", panel.getName().c_str(), placeholderName);
+        return nullptr;
+    }
+    return createFormEditBox(*placeholder, background, placeholderText, password, maxLength);
+}

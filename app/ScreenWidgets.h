@@ -49,3 +49,11 @@ std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& place
                                                        const std::string& placeholderText, bool password,
                                                        int maxLength = 0,
                                                        engine::Color3B textColor = engine::Color3B::black());
+
+// The same box over the placeholder named `placeholderName` below `panel`; null, logged, when the
+// panel has no such widget.
+std::shared_ptr<engine::ui::EditBox> createFormEditBoxIn(engine::ui::Widget& panel,
+                                                         const char* placeholderName,
+                                                         const std::string& background,
+                                                         const std::string& placeholderText, bool password,
+                                                         int maxLength = 0);

@@ -258,7 +258,7 @@ std::string HomeLayer::configAddress() const {
 
 void HomeLayer::loadInfoGame() {
     removeChildByTag(kTagDialog);
-    Http::httpGet(completion(), configAddress(), kRequestGetInfo, false);
+    Http::httpGet(Http::completionFor(*this), configAddress(), kRequestGetInfo, false);
     addLoading();
 }
 
@@ -419,7 +419,7 @@ void HomeLayer::touchCreateName(Widget*, TouchPhase phase) {
     const std::string address =
         g_szPortal + config::text({"updateFullName"}) + "?accountName=" + percentEncode(g_szUserName) +
         "&accountId=" + percentEncode(std::to_string(g_nMyAccountId)) + "&fullName=" + percentEncode(name);
-    Http::httpGet(completion(), address, kRequestCreateName, true);
+    Http::httpGet(Http::completionFor(*this), address, kRequestCreateName, true);
     addLoading();
 }
 
@@ -485,12 +485,13 @@ void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
         g_szPortal + config::text({"loginFB"}) + "?_accesstoken=" + percentEncode(accessToken) +
         "&_fbId=" + percentEncode(facebookId) + "&fbName=" + "&serviceId=" + percentEncode(g_cpID) +
         "&platformId=" + std::to_string(kPlatformId) + "&productID=" + percentEncode(kProductId);
-    Http::httpGet(completion(), address, kRequestLogin, false, Http::Secrets::Carried);
+    Http::httpGet(Http::completionFor(*this), address, kRequestLogin, false, Http::Secrets::Carried);
 }
 
 void HomeLayer::onIAPPayment(const engine::BridgeValues&) {
     engine::Bridge::instance().removeGroup(bridge::kGroupIAPSelector);
-    Http::httpGet(completion(), g_szPortal + config::text({"accInfo"}), kRequestAccountInfo, true);
+    Http::httpGet(Http::completionFor(*this), g_szPortal + config::text({"accInfo"}), kRequestAccountInfo,
+                  true);
     addLoading();
 }
 
@@ -635,7 +636,7 @@ void HomeLayer::outGame() {
 
 void HomeLayer::updateJackpot(double) {
     if (m_nJackpotCountdown-- != 1) return;
-    Http::httpGet(completion(), config::text({"jackPot"}), kRequestJackpot, false);
+    Http::httpGet(Http::completionFor(*this), config::text({"jackPot"}), kRequestJackpot, false);
     unschedule(kJackpotTimer);
 }
 
@@ -658,13 +659,6 @@ void HomeLayer::subscribe(const char* eventName, void (HomeLayer::*handler)(cons
 }
 
 // ---- 7. Replies ----------------------------------------------------------------------------------
-
-Http::Completion HomeLayer::completion() {
-    std::weak_ptr<HomeLayer> weak = std::static_pointer_cast<HomeLayer>(shared_from_this());
-    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
-        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
-    };
-}
 
 void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
     removeLoading();
@@ -724,7 +718,7 @@ void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engi
         schedule([this](double dt) { updateJackpot(dt); }, kJackpotIntervalSeconds, kJackpotTimer);
     } else if (tag == kRequestLogin) {
         captureCookie(response->rawHeader());
-        if (m_bFacebook) Http::httpGet(completion(), m_szUrlAvatar, kRequestAvatar, false);
+        if (m_bFacebook) Http::httpGet(Http::completionFor(*this), m_szUrlAvatar, kRequestAvatar, false);
         getAccountInfo(text);
     } else if (tag == kRequestAvatar) {
         showAvatar(text);

@@ -163,8 +163,6 @@ private:
     void subscribe(const char* eventName, void (HomeLayer::*handler)(const engine::CustomEvent&));
     void showHubDialog(const std::string& message);
     std::string configAddress() const;
-    // Completions of this screen's requests, bound weakly: a reply after removal does nothing.
-    Http::Completion completion();
 
     std::shared_ptr<engine::ui::Text> m_lblName;
     std::shared_ptr<engine::ui::Text> m_lblTotalStar;

@@ -63,12 +63,7 @@ void NotifyLayer::build(int form) {
 void NotifyLayer::checkEvent() {
     const std::string notify = config::text({"notify"});
     const std::string address = notify + "?appID=" + kAppId;
-    std::weak_ptr<NotifyLayer> weak = std::static_pointer_cast<NotifyLayer>(shared_from_this());
-    Http::httpGet(
-        [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
-            if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
-        },
-        address, kRequestTag, false);
+    Http::httpGet(Http::completionFor(*this), address, kRequestTag, false);
 }
 
 void NotifyLayer::onHttpRequestCompleted(engine::HttpClient*,

@@ -5,18 +5,30 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/network/HttpRequest.h"
 
 namespace engine {
+class HttpClient;
 class HttpResponse;
-}
+}  // namespace engine
 
 class Http {
 public:
     // Runs once on the main thread when the transfer ends; callers bind it to a weak pointer of
-    // their screen, so that a reply for a removed screen does nothing.
+    // their screen (completionFor), so that a reply for a removed screen does nothing.
     using Completion = engine::HttpRequest::Completion;
+
+    // The completion that hands the reply to `screen.onHttpRequestCompleted` while the screen lives;
+    // the request does not keep it alive.
+    template <class Screen>
+    static Completion completionFor(Screen& screen) {
+        std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(screen.shared_from_this());
+        return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
+            if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+        };
+    }
 
     // Carried: the address's query values, the body and the reply hold passwords, credential
     // tokens, card PINs or access tokens, and are logged as "***".

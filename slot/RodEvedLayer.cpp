@@ -271,13 +271,6 @@ void RodEvedLayer::applyRoom() {
     setLabel(m_lblBet, formatDotted(m_session.betPerLine));
 }
 
-Http::Completion RodEvedLayer::completion() {
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
-    return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
-        if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
-    };
-}
-
 void RodEvedLayer::setLabel(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
@@ -309,7 +302,7 @@ void RodEvedLayer::playNow() {
 }
 
 void RodEvedLayer::sendTryJoin() {
-    Http::httpGet(completion(), buildSettings().statisticsHost + kJoinPath, kJoinTag, false);
+    Http::httpGet(Http::completionFor(*this), buildSettings().statisticsHost + kJoinPath, kJoinTag, false);
 }
 
 void RodEvedLayer::setJoinGame(const rapidjson::Value& object) {
@@ -350,8 +343,8 @@ void RodEvedLayer::Spin() {
             sendTryJoin();
             return;
         }
-        Http::httpPost(completion(), buildSettings().statisticsHost + kSpinPath, kSpinTag, false,
-                       g_strPlayerFree);
+        Http::httpPost(Http::completionFor(*this), buildSettings().statisticsHost + kSpinPath, kSpinTag,
+                       false, g_strPlayerFree);
         return;
     }
     if (g_webSocketGame) g_webSocketGame->send("Spin", "%s", jsonString(m_session.selectedLines).c_str());

@@ -166,7 +166,6 @@ private:
     void bindWidgets();
     void applyRoom();
     void fillGrid();
-    Http::Completion completion();
     std::shared_ptr<engine::Sprite> createSymbol(int symbolId) const;
     void setLabel(const std::shared_ptr<engine::ui::Text>& label, const std::string& text);
     void showBalance(int64_t balance);
