@@ -463,7 +463,8 @@ SpinResult Store::settleSpin(const SpinSettlement& spin) {
     if (outcome.bonusMultiplier > 0) state.bonusPrize = outcome.bonusPrize;
     saveRoomState(m_db, spin.accountId, spin.room, state);
     const int64_t prize = outcome.linePrize + outcome.bonusPrize + result.jackpotPaid;
-    std::string description = outcome.jackpot ? "Jackpot" : outcome.lineWins.empty() ? "" : "Payline";
+    // A line that only shows a trigger pays nothing and is no "Payline".
+    std::string description = outcome.jackpot ? "Jackpot" : outcome.linePrize > 0 ? "Payline" : "";
     if (spin.freeSpin && description.empty()) description = "FreeSpin";
     std::string grid;
     for (int cell : outcome.grid)
