@@ -30,6 +30,7 @@ namespace {
 const char* kNotLoggedIn = "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại.";
 const char* kBadRequest = "Dữ liệu không hợp lệ.";
 const char* kBadCaptcha = "Mã xác nhận không đúng.";
+constexpr int64_t kMaxFaultMs = 600000;  // a delayed service answers within ten minutes
 
 std::string dotted(int64_t value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -172,6 +173,9 @@ HttpReply Portal::handle(const HttpRequest& request) {
         reply = route(request);
     } catch (const DatabaseError&) {
         reply = HttpReply::text(503, "Hệ thống đang bận, vui lòng thử lại.");
+    } catch (const Store::LimitExceeded& refused) {
+        // Rolled back whole: nothing of the request's movements stays.
+        reply = HttpReply::text(409, refused.what());
     }
     reply.delayMs = m_faults.delayMs(service);
     return reply;
@@ -551,7 +555,9 @@ HttpReply Portal::development(const HttpRequest& request) {
         const auto mode = FaultPlan::parseMode(request.param("mode"));
         const std::string service = request.param("service");
         if (!mode || !FaultPlan::knownService(service)) return HttpReply::text(400, kBadRequest);
-        m_faults.set(service, *mode, static_cast<int>(number(request.param("ms")).value_or(3000)));
+        const int64_t ms = number(request.param("ms")).value_or(3000);
+        if (ms < 0 || ms > kMaxFaultMs) return HttpReply::text(400, kBadRequest);
+        m_faults.set(service, *mode, static_cast<int>(ms));
         return HttpReply::json("{\"ok\":true}");
     }
     if (path == "/dev/slot/force") {
@@ -586,6 +592,8 @@ HttpReply Portal::development(const HttpRequest& request) {
         const int64_t currency = number(request.param("currency")).value_or(kBit);
         if (!account || !amount || *amount <= 0 || (currency != kBit && currency != kBac))
             return HttpReply::text(400, kBadRequest);
+        if (*amount > Store::kMaxAmount)
+            return HttpReply::text(400, "Số tiền phải từ 1 đến " + dotted(Store::kMaxAmount) + ".");
         m_store.bringIn(account->id, static_cast<int>(currency), *amount,
                         path == "/dev/credit" ? "development credit" : "store purchase");
         return HttpReply::json(accountSummary(account->id));

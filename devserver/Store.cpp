@@ -101,6 +101,9 @@ CREATE TABLE IF NOT EXISTS captchas(token TEXT PRIMARY KEY, code TEXT NOT NULL, 
 
 constexpr int64_t kHouse = 0;
 
+const char* kAmountTooLarge = "Số tiền vượt quá mức cho phép (tối đa 10.000.000.000.000).";
+const char* kWalletFull = "Số dư đã đạt mức tối đa, không thể cộng thêm.";
+
 std::string cardKey(const std::string& type, const std::string& serial, const std::string& pin) {
     return sha256Hex(type + "\n" + serial + "\n" + pin);
 }
@@ -173,6 +176,8 @@ void Store::seedOnce(const std::string& seedJson) {
             const auto code = textMember(entry, "code");
             const auto amount = intMember(entry, "amount");
             if (!code || !amount || *amount <= 0) continue;
+            if (*amount > kMaxAmount)
+                throw LimitExceeded("the seed's gift code " + *code + " is worth too much");
             Database::Query(m_db, "INSERT OR IGNORE INTO gift_codes(code, amount) VALUES(?, ?)")
                 .bind(1, *code)
                 .bind(2, *amount)
@@ -186,6 +191,8 @@ void Store::seedOnce(const std::string& seedJson) {
             const auto pin = textMember(entry, "pin");
             const auto amount = intMember(entry, "amount");
             if (!type || !serial || !pin || !amount || *amount <= 0) continue;
+            if (*amount > kMaxAmount)
+                throw LimitExceeded("the seed's card " + *serial + " is worth too much");
             // Only a hash of the card: the PIN is a secret of its buyer.
             Database::Query(m_db, "INSERT OR IGNORE INTO cards(card_hash, card_type, amount) VALUES(?, ?, ?)")
                 .bind(1, cardKey(*type, *serial, *pin))
@@ -333,6 +340,14 @@ int64_t Store::walletBalance(int64_t walletId) {
 void Store::transfer(int64_t fromWallet, int64_t toWallet, int currency, int64_t amount,
                      const std::string& reason) {
     if (amount <= 0) return;
+    // Checked before SQLite adds: past 2^63 it would store the sum as a REAL, and every later SUM
+    // over the wallets would fail.
+    if (fromWallet == 0) {
+        if (amount > kMaxAmount) throw LimitExceeded(kAmountTooLarge);
+        Database::Query held(m_db, "SELECT COALESCE(SUM(balance), 0) FROM wallets");
+        if (held.step() && held.integer(0) > kMaxHoldings - amount) throw LimitExceeded(kWalletFull);
+    }
+    if (toWallet != 0 && walletBalance(toWallet) > kMaxBalance - amount) throw LimitExceeded(kWalletFull);
     if (fromWallet != 0) {
         // The CHECK constraint refuses a negative balance; this tells the caller why.
         if (walletBalance(fromWallet) < amount) throw InsufficientFunds();

@@ -1,7 +1,9 @@
 // The dev server's state in SQLite: accounts, sessions, wallets and their ledger, gift codes,
 // scratch cards, spins, jackpots, chat messages and captchas. Every money movement is a ledger row
-// between two wallets inside one transaction; only top-ups, gift codes and development credits
-// bring money in from outside, so the sum of all wallets equals what came in (see totals()).
+// between two wallets inside one transaction; only top-ups, gift codes, the welcome and daily gifts
+// and development credits bring money in from outside, so the sum of all wallets equals what came
+// in (see totals()). Amounts and balances are bounded (kMaxAmount, kMaxBalance, kMaxHoldings) so
+// that no sum SQLite computes leaves 64-bit integers.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +87,11 @@ public:
     static constexpr int64_t kPoolSharePerMille = 10;
     static constexpr int kSessionSeconds = 7 * 24 * 3600;
     static constexpr int kCaptchaSeconds = 300;
+    // The most one movement from outside may bring, the most a wallet may hold, and the most all
+    // wallets together may hold.
+    static constexpr int64_t kMaxAmount = 10'000'000'000'000;
+    static constexpr int64_t kMaxBalance = 1'000'000'000'000'000;
+    static constexpr int64_t kMaxHoldings = 1'000'000'000'000'000'000;
 
     explicit Store(const std::string& path);
 
@@ -148,6 +155,10 @@ public:
 
     struct InsufficientFunds : std::runtime_error {
         InsufficientFunds() : std::runtime_error("insufficient funds") {}
+    };
+    // A movement that would pass one of the bounds above; what() is the player's text.
+    struct LimitExceeded : std::runtime_error {
+        using std::runtime_error::runtime_error;
     };
 
 private:
