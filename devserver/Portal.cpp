@@ -31,6 +31,7 @@ const char* kNotLoggedIn = "Phiên đăng nhập đã hết hạn, vui lòng đ�
 const char* kBadRequest = "Dữ liệu không hợp lệ.";
 const char* kBadCaptcha = "Mã xác nhận không đúng.";
 constexpr int64_t kMaxFaultMs = 600000;  // a delayed service answers within ten minutes
+constexpr int64_t kMaxClockAdvance = 3650LL * 24 * 3600;
 
 std::string dotted(int64_t value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -258,6 +259,8 @@ std::string Portal::accountSummary(int64_t accountId) {
 }
 
 HttpReply Portal::withSession(int64_t accountId, const std::string&) {
+    // Every way in counts as the day's login; the reply's balance holds the gift.
+    m_store.claimDailyGift(accountId);
     HttpReply reply = HttpReply::json(accountSummary(accountId));
     reply.headers.emplace_back("Set-Cookie", std::string(kCookieName) + "=" +
                                                  m_store.createSession(accountId) + "; Path=/; HttpOnly");
@@ -295,8 +298,11 @@ HttpReply Portal::quickRegister(const HttpRequest& request) {
             400, "Tên tài khoản phải dài 4 - 18 ký tự, chỉ gồm chữ không dấu, số, \"_\" và \".\".");
     if (password->size() < 6 || password->size() > 18)
         return HttpReply::text(400, "Mật khẩu phải 6 - 18 ký tự");
+    Database::Transaction transaction(m_store.database());
     const auto id = m_store.createAccount(*name, md5(*password), "", textMember(*body, "Email").value_or(""));
     if (!id) return HttpReply::text(409, "Tên tài khoản đã tồn tại.");
+    m_store.creditWelcomeGift(*id);
+    transaction.commit();
     return withSession(*id, *name);
 }
 
@@ -627,6 +633,13 @@ HttpReply Portal::development(const HttpRequest& request) {
         return HttpReply::json("{\"holdings\":" + std::to_string(totals.holdings) +
                                ",\"broughtIn\":" + std::to_string(totals.broughtIn) +
                                ",\"negativeWallets\":" + std::to_string(totals.negativeWallets) + "}");
+    }
+    if (path == "/dev/clock") {
+        // Moves the store's clock on, to see what a later day brings (gifts, expiries).
+        const auto seconds = number(request.param("advance"));
+        if (!seconds || *seconds < 0 || *seconds > kMaxClockAdvance) return HttpReply::text(400, kBadRequest);
+        m_store.advanceClock(*seconds);
+        return HttpReply::json("{\"now\":" + std::to_string(m_store.now()) + "}");
     }
     if (path == "/dev/mail") {
         const auto found = m_outbox.find(request.param("email"));

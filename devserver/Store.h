@@ -87,6 +87,7 @@ public:
     static constexpr int64_t kPoolSharePerMille = 10;
     static constexpr int kSessionSeconds = 7 * 24 * 3600;
     static constexpr int kCaptchaSeconds = 300;
+    static constexpr int64_t kGiftDaySeconds = 24 * 3600;
     // The most one movement from outside may bring, the most a wallet may hold, and the most all
     // wallets together may hold.
     static constexpr int64_t kMaxAmount = 10'000'000'000'000;
@@ -119,8 +120,19 @@ public:
     std::string createSession(int64_t accountId);
     std::optional<int64_t> sessionAccount(const std::string& token);
 
+    // The store's clock: the system's, moved on by advanceClock (development only); sessions,
+    // captchas and gift days all read it.
+    int64_t now() const;
+    void advanceClock(int64_t seconds) { m_clockOffset += seconds; }
+
     // ---- money
     int64_t balance(int64_t accountId, int currency);
+    // The seed's gifts in Bit: one on registration, one at the first login of each later day of
+    // the account (its days run 24 h from its creation).
+    // Inside the registration's own transaction, so that no account is left without its gift.
+    void creditWelcomeGift(int64_t accountId);
+    // The daily gift credited now, or 0 when this day's was credited already (or none is set).
+    int64_t claimDailyGift(int64_t accountId);
     // From outside into an account (top-up, gift code, development credit).
     void bringIn(int64_t accountId, int currency, int64_t amount, const std::string& reason);
     int64_t pool(int room);
@@ -170,6 +182,7 @@ private:
     std::optional<Account> accountWhere(const char* sql, const std::string& key, int64_t id);
 
     Database m_db;
+    int64_t m_clockOffset = 0;
 };
 
 // Random bytes as lower-case hex, from the system's random source.
