@@ -487,7 +487,7 @@ std::string Portal::tryState(const std::string& id, int64_t seq, int64_t balance
                              const std::string& lines) {
     const std::string fields = id + "." + std::to_string(seq) + "." + std::to_string(balance) + "." +
                                std::to_string(freeSpins) + "." + (lines.empty() ? "-" : lines);
-    m_trySequence[id] = seq;
+    m_trySessions.issue(id, seq, m_store.now());
     return fields + "." + trySignature(fields);
 }
 
@@ -524,8 +524,7 @@ HttpReply Portal::tryPlaySpin(const HttpRequest& request) {
     if (!seq || !balance || !freeSpins || intMember(data->value, "Balance") != balance ||
         intMember(data->value, "TotalFreeSpin") != freeSpins)
         return HttpReply::text(400, refused);
-    const auto expected = m_trySequence.find(id);
-    if (expected == m_trySequence.end() || expected->second != *seq) return HttpReply::text(409, refused);
+    if (!m_trySessions.accepts(id, *seq, m_store.now())) return HttpReply::text(409, refused);
     std::vector<int> lines;
     for (int line = 1; line <= 20; ++line)
         lines.push_back(line);
