@@ -38,7 +38,9 @@ TEST_F(MoneyLimits, CreditsOutsideTheirBoundsAreRefusedAndChangeNothing) {
     for (const auto& c : cases) {
         const Reply reply = get(base() + "/dev/credit?account=demo1&" + c.query);
         EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
-        if (c.body) EXPECT_EQ(reply.body, c.body) << c.what;
+        if (c.body) {
+            EXPECT_EQ(reply.body, c.body) << c.what;
+        }
         expected += c.credited;
         EXPECT_EQ(balanceOf(demo.cookie), expected) << c.what;
         expectConserved(c.what);
@@ -76,7 +78,9 @@ TEST_F(MoneyLimits, AFullWalletRefusesMoreWithAClearErrorAndTheTotalsStayReadabl
     for (const auto& c : cases) {
         const Reply reply = get(base() + c.path);
         EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
-        if (c.status == 409) EXPECT_EQ(reply.body, kWalletFull) << c.what;
+        if (c.status == 409) {
+            EXPECT_EQ(reply.body, kWalletFull) << c.what;
+        }
         balance += c.credited;
         EXPECT_EQ(balanceOf(demo.cookie), balance) << c.what;
         expectConserved(c.what);
