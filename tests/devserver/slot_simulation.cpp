@@ -94,6 +94,74 @@ TEST(SlotSimulation, EveryFreeSpinAndBonusTriggerComesOnAResultTheClientPresents
     }
 }
 
+// The same on hand-made grids: a background that pays on no line, and trigger symbols placed off
+// the played lines.
+TEST(SlotSimulation, ATriggerWithoutALineWinIsLaidAlongTheFirstPlayedLineWithoutChangingItsCount) {
+    using devserver::Grid;
+    Grid background{};
+    for (int cell = 0; cell < 15; ++cell)
+        background[cell] = (cell % 5 + 2 * (cell / 5)) % 5 + 1;
+    constexpr int kScatter = devserver::symbol::kScatter, kBonus = devserver::symbol::kBonus;
+    struct Placed {
+        int symbolId;
+        std::vector<int> cells;
+    };
+    auto with = [&](const std::vector<Placed>& placed) {
+        Grid grid = background;
+        for (const auto& p : placed)
+            for (int cell : p.cells)
+                grid[cell - 1] = p.symbolId;
+        return grid;
+    };
+    struct Case {
+        const char* what;
+        Grid grid;
+        std::vector<int> lines;
+        int shownLine;  // 0: the outcome comes back unchanged
+        std::vector<int> cells;
+    };
+    const Case cases[] = {
+        {"three scatters down the first column, line 1", with({{kScatter, {1, 6, 11}}}), {1}, 1, {6, 7, 8}},
+        {"three bonus symbols, lines 2 and 3", with({{kBonus, {5, 10, 15}}}), {2, 3}, 2, {1, 2, 3}},
+        {"both, on one line: the scatters",
+         with({{kBonus, {1, 11, 13}}, {kScatter, {6, 8, 15}}}),
+         {4},
+         4,
+         {1, 7, 13}},
+        {"six scatters: five on the line",
+         with({{kScatter, {1, 2, 3, 4, 5, 11}}}),
+         {3},
+         3,
+         {11, 12, 13, 14, 15}},
+        {"scatters beside a line win", with({{kScatter, {11, 12, 13}}, {2, {6, 7, 8}}}), {1}, 0, {}},
+        {"no trigger", background, {1}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        const Grid& grid = c.grid;
+        const SpinOutcome drawn = SlotMachine::evaluate(grid, c.lines, 10, 3);
+        const SpinOutcome shown = SlotMachine::showTrigger(drawn, c.lines, 10, 3);
+        for (int symbolId : {kScatter, kBonus})
+            EXPECT_EQ(std::count(shown.grid.begin(), shown.grid.end(), symbolId),
+                      std::count(grid.begin(), grid.end(), symbolId))
+                << c.what;
+        EXPECT_EQ(shown.freeSpinsAwarded, drawn.freeSpinsAwarded) << c.what;
+        EXPECT_EQ(shown.bonusPrize, drawn.bonusPrize) << c.what;
+        EXPECT_EQ(shown.linePrize, drawn.linePrize) << c.what;
+        if (c.shownLine == 0) {
+            EXPECT_EQ(shown.grid, grid) << c.what;
+            EXPECT_EQ(shown.lineWins.size(), drawn.lineWins.size()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(shown.lineWins.size(), 1u) << c.what;
+        EXPECT_EQ(shown.lineWins[0].line, c.shownLine) << c.what;
+        EXPECT_EQ(shown.lineWins[0].cells, c.cells) << c.what;
+        EXPECT_EQ(shown.lineWins[0].prize, 0) << c.what;
+        const int symbolId = drawn.freeSpinsAwarded > 0 ? kScatter : kBonus;
+        for (int cell : c.cells)
+            EXPECT_EQ(shown.grid[cell - 1], symbolId) << c.what << ", cell " << cell;
+    }
+}
+
 TEST(SlotSimulation, ForcedOutcomesPayWhatTheyPromiseOnAnyLineSelection) {
     struct Case {
         ForcedOutcome forced;
