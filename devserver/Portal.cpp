@@ -298,11 +298,9 @@ HttpReply Portal::quickRegister(const HttpRequest& request) {
             400, "Tên tài khoản phải dài 4 - 18 ký tự, chỉ gồm chữ không dấu, số, \"_\" và \".\".");
     if (password->size() < 6 || password->size() > 18)
         return HttpReply::text(400, "Mật khẩu phải 6 - 18 ký tự");
-    Database::Transaction transaction(m_store.database());
-    const auto id = m_store.createAccount(*name, md5(*password), "", textMember(*body, "Email").value_or(""));
+    const auto id =
+        m_store.registerAccount(*name, md5(*password), "", textMember(*body, "Email").value_or(""));
     if (!id) return HttpReply::text(409, "Tên tài khoản đã tồn tại.");
-    m_store.creditWelcomeGift(*id);
-    transaction.commit();
     return withSession(*id, *name);
 }
 
@@ -332,8 +330,8 @@ HttpReply Portal::loginFacebook(const HttpRequest& request) {
     auto account = m_store.accountByFacebook(facebookId);
     if (!account) {
         // No password logs into a Facebook account: its verifier is a random value nobody knows.
-        const auto id = m_store.createAccount("fb_" + facebookId.substr(0, 15), md5(randomHex(16)),
-                                              m_store.setting("facebookName"), "", facebookId);
+        const auto id = m_store.registerAccount("fb_" + facebookId.substr(0, 15), md5(randomHex(16)),
+                                                m_store.setting("facebookName"), "", facebookId);
         if (!id) return HttpReply::text(409, "Đăng nhập Facebook không thành công.");
         account = m_store.accountById(*id);
     }

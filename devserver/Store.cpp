@@ -409,8 +409,15 @@ int64_t giftAmount(Store& store, const char* key) {
 
 }  // namespace
 
-void Store::creditWelcomeGift(int64_t accountId) {
-    transfer(0, wallet("player", accountId, kBit), kBit, giftAmount(*this, "welcomeGift"), "welcome gift");
+std::optional<int64_t> Store::registerAccount(const std::string& userName, const std::string& verifier,
+                                              const std::string& fullName, const std::string& email,
+                                              const std::string& facebookId) {
+    Database::Transaction transaction(m_db);
+    const auto id = createAccount(userName, verifier, fullName, email, facebookId);
+    if (!id) return id;
+    transfer(0, wallet("player", *id, kBit), kBit, giftAmount(*this, "welcomeGift"), "welcome gift");
+    transaction.commit();
+    return id;
 }
 
 int64_t Store::claimDailyGift(int64_t accountId) {

@@ -113,6 +113,10 @@ public:
     std::optional<int64_t> createAccount(const std::string& userName, const std::string& verifier,
                                          const std::string& fullName, const std::string& email,
                                          const std::string& facebookId = "");
+    // A new player's account: createAccount and the seed's welcome gift, in one transaction.
+    std::optional<int64_t> registerAccount(const std::string& userName, const std::string& verifier,
+                                           const std::string& fullName, const std::string& email,
+                                           const std::string& facebookId = "");
     void setFullName(int64_t accountId, const std::string& fullName);
     void setVerifier(int64_t accountId, const std::string& verifier);
     void setEmail(int64_t accountId, const std::string& email);
@@ -127,10 +131,8 @@ public:
 
     // ---- money
     int64_t balance(int64_t accountId, int currency);
-    // The seed's gifts in Bit: one on registration, one at the first login of each later day of
-    // the account (its days run 24 h from its creation).
-    // Inside the registration's own transaction, so that no account is left without its gift.
-    void creditWelcomeGift(int64_t accountId);
+    // The seed's daily gift in Bit, at the first login of each later day of an account (its days
+    // run 24 h from its creation; registerAccount brings the welcome gift).
     // The daily gift credited now, or 0 when this day's was credited already (or none is set).
     int64_t claimDailyGift(int64_t accountId);
     // From outside into an account (top-up, gift code, development credit).

@@ -42,6 +42,15 @@ TEST_F(Gifts, ANewAccountGetsTheWelcomeGiftAndEachLaterDayItsFirstLoginTheDailyG
             << step.what << ": the reply shows it";
         expectConserved(step.what);
     }
+    // The first login with Facebook opens an account with the welcome gift too.
+    const std::string facebook =
+        base() + "/api/Account/LoginFacebook?_accesstoken=desktop-test-token&_fbId=100000000000001";
+    for (const char* when : {"the first Facebook login", "the second"}) {
+        const Reply reply = get(facebook);
+        ASSERT_TRUE(reply.ok) << when << ": " << reply.body;
+        EXPECT_EQ(parseJsonText(reply.body)["TotalBit"].GetInt64(), kWelcomeGift) << when;
+    }
+    expectConserved("after the Facebook logins");
     // A seeded account's first day is the seed's; its next day brings the gift too.
     EXPECT_EQ(parseJsonText(login("demo1", "demo123").body)["TotalBit"].GetInt64(), 5000000 + kDailyGift);
 }
