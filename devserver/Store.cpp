@@ -438,7 +438,11 @@ int64_t Store::claimDailyGift(int64_t accountId) {
         .bind(2, day)
         .run();
     const int64_t amount = giftAmount(*this, "dailyGift");
-    transfer(0, wallet("player", accountId, kBit), kBit, amount, "daily gift");
+    try {
+        transfer(0, wallet("player", accountId, kBit), kBit, amount, "daily gift");
+    } catch (const LimitExceeded&) {
+        return 0;  // a full wallet logs in all the same, without the gift (and may have it later)
+    }
     transaction.commit();
     return amount;
 }

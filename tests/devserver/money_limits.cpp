@@ -87,6 +87,12 @@ TEST_F(MoneyLimits, AFullWalletRefusesMoreWithAClearErrorAndTheTotalsStayReadabl
     }
     EXPECT_EQ(balance, kMaxBalance);
 
+    // The next day's login still logs in; the daily gift does not fit.
+    ASSERT_EQ(get(base() + "/dev/clock?advance=" + std::to_string(24 * 3600)).status, 200);
+    const Reply nextDay = login("demo1", "demo123");
+    ASSERT_TRUE(nextDay.ok) << nextDay.status << " " << nextDay.body;
+    EXPECT_EQ(parseJsonText(nextDay.body)["TotalBit"].GetInt64(), kMaxBalance);
+
     // A prize that would carry the wallet past its bound refuses the spin, stake and all.
     ASSERT_EQ(get(base() + "/dev/slot/force?outcome=lines&account=demo1").status, 200);
     HubWireClient hub;
