@@ -79,6 +79,8 @@ Hub::Result GameHub::spin(HubConnection& connection, const rapidjson::Value& arg
         result = m_store.settleSpin(settlement);
     } catch (const Store::InsufficientFunds&) {
         return Result::ok(std::to_string(kInsufficient));
+    } catch (const Store::LimitExceeded&) {
+        return Result::ok(std::to_string(kBusy));  // the prize would carry a wallet past its bound
     }
     if (queue) queue->pop_front();
     SpinReport report;

@@ -30,6 +30,8 @@ namespace {
 const char* kNotLoggedIn = "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại.";
 const char* kBadRequest = "Dữ liệu không hợp lệ.";
 const char* kBadCaptcha = "Mã xác nhận không đúng.";
+constexpr int64_t kMaxFaultMs = 600000;  // a delayed service answers within ten minutes
+constexpr int64_t kMaxClockAdvance = 3650LL * 24 * 3600;
 
 std::string dotted(int64_t value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -172,6 +174,9 @@ HttpReply Portal::handle(const HttpRequest& request) {
         reply = route(request);
     } catch (const DatabaseError&) {
         reply = HttpReply::text(503, "Hệ thống đang bận, vui lòng thử lại.");
+    } catch (const Store::LimitExceeded& refused) {
+        // Rolled back whole: nothing of the request's movements stays.
+        reply = HttpReply::text(409, refused.what());
     }
     reply.delayMs = m_faults.delayMs(service);
     return reply;
@@ -254,6 +259,8 @@ std::string Portal::accountSummary(int64_t accountId) {
 }
 
 HttpReply Portal::withSession(int64_t accountId, const std::string&) {
+    // Every way in counts as the day's login; the reply's balance holds the gift.
+    m_store.claimDailyGift(accountId);
     HttpReply reply = HttpReply::json(accountSummary(accountId));
     reply.headers.emplace_back("Set-Cookie", std::string(kCookieName) + "=" +
                                                  m_store.createSession(accountId) + "; Path=/; HttpOnly");
@@ -291,7 +298,8 @@ HttpReply Portal::quickRegister(const HttpRequest& request) {
             400, "Tên tài khoản phải dài 4 - 18 ký tự, chỉ gồm chữ không dấu, số, \"_\" và \".\".");
     if (password->size() < 6 || password->size() > 18)
         return HttpReply::text(400, "Mật khẩu phải 6 - 18 ký tự");
-    const auto id = m_store.createAccount(*name, md5(*password), "", textMember(*body, "Email").value_or(""));
+    const auto id =
+        m_store.registerAccount(*name, md5(*password), "", textMember(*body, "Email").value_or(""));
     if (!id) return HttpReply::text(409, "Tên tài khoản đã tồn tại.");
     return withSession(*id, *name);
 }
@@ -322,8 +330,8 @@ HttpReply Portal::loginFacebook(const HttpRequest& request) {
     auto account = m_store.accountByFacebook(facebookId);
     if (!account) {
         // No password logs into a Facebook account: its verifier is a random value nobody knows.
-        const auto id = m_store.createAccount("fb_" + facebookId.substr(0, 15), md5(randomHex(16)),
-                                              m_store.setting("facebookName"), "", facebookId);
+        const auto id = m_store.registerAccount("fb_" + facebookId.substr(0, 15), md5(randomHex(16)),
+                                                m_store.setting("facebookName"), "", facebookId);
         if (!id) return HttpReply::text(409, "Đăng nhập Facebook không thành công.");
         account = m_store.accountById(*id);
     }
@@ -477,7 +485,7 @@ std::string Portal::tryState(const std::string& id, int64_t seq, int64_t balance
                              const std::string& lines) {
     const std::string fields = id + "." + std::to_string(seq) + "." + std::to_string(balance) + "." +
                                std::to_string(freeSpins) + "." + (lines.empty() ? "-" : lines);
-    m_trySequence[id] = seq;
+    m_trySessions.issue(id, seq, m_store.now());
     return fields + "." + trySignature(fields);
 }
 
@@ -514,8 +522,7 @@ HttpReply Portal::tryPlaySpin(const HttpRequest& request) {
     if (!seq || !balance || !freeSpins || intMember(data->value, "Balance") != balance ||
         intMember(data->value, "TotalFreeSpin") != freeSpins)
         return HttpReply::text(400, refused);
-    const auto expected = m_trySequence.find(id);
-    if (expected == m_trySequence.end() || expected->second != *seq) return HttpReply::text(409, refused);
+    if (!m_trySessions.accepts(id, *seq, m_store.now())) return HttpReply::text(409, refused);
     std::vector<int> lines;
     for (int line = 1; line <= 20; ++line)
         lines.push_back(line);
@@ -551,7 +558,9 @@ HttpReply Portal::development(const HttpRequest& request) {
         const auto mode = FaultPlan::parseMode(request.param("mode"));
         const std::string service = request.param("service");
         if (!mode || !FaultPlan::knownService(service)) return HttpReply::text(400, kBadRequest);
-        m_faults.set(service, *mode, static_cast<int>(number(request.param("ms")).value_or(3000)));
+        const int64_t ms = number(request.param("ms")).value_or(3000);
+        if (ms < 0 || ms > kMaxFaultMs) return HttpReply::text(400, kBadRequest);
+        m_faults.set(service, *mode, static_cast<int>(ms));
         return HttpReply::json("{\"ok\":true}");
     }
     if (path == "/dev/slot/force") {
@@ -586,6 +595,8 @@ HttpReply Portal::development(const HttpRequest& request) {
         const int64_t currency = number(request.param("currency")).value_or(kBit);
         if (!account || !amount || *amount <= 0 || (currency != kBit && currency != kBac))
             return HttpReply::text(400, kBadRequest);
+        if (*amount > Store::kMaxAmount)
+            return HttpReply::text(400, "Số tiền phải từ 1 đến " + dotted(Store::kMaxAmount) + ".");
         m_store.bringIn(account->id, static_cast<int>(currency), *amount,
                         path == "/dev/credit" ? "development credit" : "store purchase");
         return HttpReply::json(accountSummary(account->id));
@@ -619,6 +630,13 @@ HttpReply Portal::development(const HttpRequest& request) {
         return HttpReply::json("{\"holdings\":" + std::to_string(totals.holdings) +
                                ",\"broughtIn\":" + std::to_string(totals.broughtIn) +
                                ",\"negativeWallets\":" + std::to_string(totals.negativeWallets) + "}");
+    }
+    if (path == "/dev/clock") {
+        // Moves the store's clock on, to see what a later day brings (gifts, expiries).
+        const auto seconds = number(request.param("advance"));
+        if (!seconds || *seconds < 0 || *seconds > kMaxClockAdvance) return HttpReply::text(400, kBadRequest);
+        m_store.advanceClock(*seconds);
+        return HttpReply::json("{\"now\":" + std::to_string(m_store.now()) + "}");
     }
     if (path == "/dev/mail") {
         const auto found = m_outbox.find(request.param("email"));

@@ -14,6 +14,7 @@
 #include "devserver/HttpMessage.h"
 #include "devserver/SlotMachine.h"
 #include "devserver/Store.h"
+#include "devserver/TrySessions.h"
 
 namespace devserver {
 
@@ -76,8 +77,8 @@ private:
     std::string m_tryKey;      // signs the try-play state text
     std::mt19937_64 m_random;  // captchas and passwords of the reset
     SlotMachine m_tryMachine;
-    std::map<std::string, int64_t> m_trySequence;  // try session -> the state it may post next
-    std::map<std::string, std::string> m_outbox;   // e-mail -> the last reset message (never on disk)
+    TrySessions m_trySessions;
+    std::map<std::string, std::string> m_outbox;  // e-mail -> the last reset message (never on disk)
 };
 
 // A JSON body the client writes with a bare number that keeps its leading zero ("pr":028708):

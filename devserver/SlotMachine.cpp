@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "slot/PayTable.h"
 #include "slot/PaylineTable.h"
@@ -93,10 +94,47 @@ SpinOutcome SlotMachine::evaluate(const Grid& grid, const std::vector<int>& line
     return outcome;
 }
 
+SpinOutcome SlotMachine::showTrigger(const SpinOutcome& outcome, const std::vector<int>& lines,
+                                     int64_t betPerLine, int bonusMultiplier) {
+    const bool trigger = outcome.freeSpinsAwarded > 0 || outcome.bonusMultiplier > 0;
+    if (!trigger || !outcome.lineWins.empty() || lines.empty()) return outcome;
+    // The series' scatters when there are, else the bonus symbols; either line lets the client
+    // reach both banners.
+    const int shown = outcome.freeSpinsAwarded > 0 ? symbol::kScatter : symbol::kBonus;
+    const int count = static_cast<int>(std::count(outcome.grid.begin(), outcome.grid.end(), shown));
+    const int length = std::min(count, kReelColumns);
+    std::optional<SpinOutcome> first;
+    for (int line : lines) {
+        Grid grid = outcome.grid;
+        std::array<bool, 15> leading{};
+        for (int column = 0; column < length; ++column)
+            leading[paylineCell(line, column) - 1] = true;
+        for (int column = 0; column < length; ++column) {
+            const int target = paylineCell(line, column) - 1;
+            if (grid[target] == shown) continue;
+            for (int cell = 0; cell < 15; ++cell)
+                if (grid[cell] == shown && !leading[cell]) {
+                    std::swap(grid[cell], grid[target]);
+                    break;
+                }
+        }
+        SpinOutcome moved = evaluate(grid, lines, betPerLine, bonusMultiplier);
+        LineWin shownLine{line, {}, 0};
+        for (int column = 0; column < length; ++column)
+            shownLine.cells.push_back(paylineCell(line, column));
+        moved.lineWins.insert(moved.lineWins.begin(), std::move(shownLine));
+        // The symbols moved may line up into a win of their own; a line where they do not keeps the
+        // spin's pay exactly what was drawn.
+        if (moved.lineWins.size() == 1) return moved;
+        if (!first) first = std::move(moved);
+    }
+    return *first;
+}
+
 SpinOutcome SlotMachine::spin(const std::vector<int>& lines, int64_t betPerLine, ForcedOutcome forced) {
     const Grid grid = forced == ForcedOutcome::None ? drawGrid() : forcedGrid(forced, lines);
     const int multiplier = drawBonusMultiplier();  // drawn every spin, so forcing does not shift later draws
-    return evaluate(grid, lines, betPerLine, multiplier);
+    return showTrigger(evaluate(grid, lines, betPerLine, multiplier), lines, betPerLine, multiplier);
 }
 
 Grid SlotMachine::forcedGrid(ForcedOutcome forced, const std::vector<int>& lines) {

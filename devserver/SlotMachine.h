@@ -31,7 +31,7 @@ enum class ForcedOutcome { None, Lose, Lines, FreeSpins, Bonus, Jackpot, BigWin,
 struct LineWin {
     int line = 0;            // 1 to 20
     std::vector<int> cells;  // cell numbers 1 to 15 of the winning symbols
-    int64_t prize = 0;
+    int64_t prize = 0;       // 0 for the line that shows a trigger (see showTrigger)
 };
 
 struct SpinOutcome {
@@ -58,6 +58,13 @@ public:
     // The pay of a grid, with the bonus multiplier given (0 draws none even with three bonus symbols).
     static SpinOutcome evaluate(const Grid& grid, const std::vector<int>& lines, int64_t betPerLine,
                                 int bonusMultiplier);
+
+    // The slot screen presents a result only through its prize lines, so a spin that starts a
+    // free-spin series or a bonus without winning a line lays its trigger symbols along a played
+    // payline from the left (moving symbols, never changing how many of each there are) and carries
+    // that payline as a prize line that pays nothing. Any other outcome comes back as it is.
+    static SpinOutcome showTrigger(const SpinOutcome& outcome, const std::vector<int>& lines,
+                                   int64_t betPerLine, int bonusMultiplier);
 
     // Line pay of `count` (3 to 5) equal symbols from the left, in bets per line; 0 when none.
     static int64_t linePay(int symbolId, int count);

@@ -9,10 +9,14 @@
 
 namespace devserver {
 
+std::vector<int> SlotSimulation::allLines() {
+    std::vector<int> all(20);
+    std::iota(all.begin(), all.end(), 1);
+    return all;
+}
+
 void SlotSimulation::run(uint64_t seed, int64_t spins, int64_t betPerLine, int64_t poolSeed) {
     SlotMachine machine(seed);
-    std::vector<int> lines(20);
-    std::iota(lines.begin(), lines.end(), 1);
     const int64_t stake = betPerLine * static_cast<int64_t>(lines.size());
     int64_t pool = poolSeed;
     auto payJackpot = [&] {
@@ -32,12 +36,16 @@ void SlotSimulation::run(uint64_t seed, int64_t spins, int64_t betPerLine, int64
         if (outcome.linePrize > 0 || outcome.bonusPrize > 0 || outcome.jackpot ||
             outcome.freeSpinsAwarded > 0)
             ++hits;
+        int series = outcome.freeSpinsAwarded;
+        if (observe) observe(outcome, 0, series);
         // A free spin that lands scatters lengthens its own series, as in the store.
-        for (int left = outcome.freeSpinsAwarded; left > 0; --left) {
+        while (series > 0) {
             ++freeSpins;
             const SpinOutcome free = machine.spin(lines, betPerLine);
             freePaid += free.linePrize + free.bonusPrize + (free.jackpot ? payJackpot() : 0);
-            left += free.freeSpinsAwarded;
+            const int before = series;
+            series += free.freeSpinsAwarded - 1;
+            if (observe) observe(free, before, series);
         }
     }
 }

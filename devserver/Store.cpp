@@ -11,6 +11,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <ctime>
 #include <stdexcept>
 
@@ -97,9 +98,13 @@ CREATE TABLE IF NOT EXISTS chat_messages(
     id INTEGER PRIMARY KEY, grp TEXT NOT NULL, account_id INTEGER NOT NULL, name TEXT NOT NULL,
     content TEXT NOT NULL, at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS captchas(token TEXT PRIMARY KEY, code TEXT NOT NULL, expires INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS daily_gifts(account_id INTEGER PRIMARY KEY REFERENCES accounts(id), day INTEGER NOT NULL);
 )sql";
 
 constexpr int64_t kHouse = 0;
+
+const char* kAmountTooLarge = "Số tiền vượt quá mức cho phép (tối đa 10.000.000.000.000).";
+const char* kWalletFull = "Số dư đã đạt mức tối đa, không thể cộng thêm.";
 
 std::string cardKey(const std::string& type, const std::string& serial, const std::string& pin) {
     return sha256Hex(type + "\n" + serial + "\n" + pin);
@@ -167,12 +172,20 @@ void Store::seedOnce(const std::string& seedJson) {
                 transfer(0, wallet("player", *id, kBac), kBac, *bac, "seed");
         }
     }
+    for (const char* gift : {"welcomeGift", "dailyGift"}) {
+        const int64_t amount = intMember(*seed, gift).value_or(0);
+        if (amount < 0 || amount > kMaxAmount)
+            throw LimitExceeded(std::string("the seed's ") + gift + " is out of range");
+        setSetting(gift, std::to_string(amount));
+    }
     if (const auto codes = seed->FindMember("giftCodes");
         codes != seed->MemberEnd() && codes->value.IsArray()) {
         for (const auto& entry : codes->value.GetArray()) {
             const auto code = textMember(entry, "code");
             const auto amount = intMember(entry, "amount");
             if (!code || !amount || *amount <= 0) continue;
+            if (*amount > kMaxAmount)
+                throw LimitExceeded("the seed's gift code " + *code + " is worth too much");
             Database::Query(m_db, "INSERT OR IGNORE INTO gift_codes(code, amount) VALUES(?, ?)")
                 .bind(1, *code)
                 .bind(2, *amount)
@@ -186,6 +199,8 @@ void Store::seedOnce(const std::string& seedJson) {
             const auto pin = textMember(entry, "pin");
             const auto amount = intMember(entry, "amount");
             if (!type || !serial || !pin || !amount || *amount <= 0) continue;
+            if (*amount > kMaxAmount)
+                throw LimitExceeded("the seed's card " + *serial + " is worth too much");
             // Only a hash of the card: the PIN is a secret of its buyer.
             Database::Query(m_db, "INSERT OR IGNORE INTO cards(card_hash, card_type, amount) VALUES(?, ?, ?)")
                 .bind(1, cardKey(*type, *serial, *pin))
@@ -264,7 +279,7 @@ std::optional<int64_t> Store::createAccount(const std::string& userName, const s
         insert.bindNull(6);
     else
         insert.bind(6, facebookId);
-    insert.bind(7, unixNow()).run();
+    insert.bind(7, now()).run();
     const int64_t id = m_db.lastInsertId();
     wallet("player", id, kBit);
     wallet("player", id, kBac);
@@ -297,7 +312,7 @@ std::string Store::createSession(int64_t accountId) {
     Database::Query(m_db, "INSERT INTO sessions(token_hash, account_id, expires) VALUES(?, ?, ?)")
         .bind(1, sha256Hex(token))
         .bind(2, accountId)
-        .bind(3, unixNow() + kSessionSeconds)
+        .bind(3, now() + kSessionSeconds)
         .run();
     return token;
 }
@@ -305,7 +320,7 @@ std::string Store::createSession(int64_t accountId) {
 std::optional<int64_t> Store::sessionAccount(const std::string& token) {
     if (token.empty()) return std::nullopt;
     Database::Query query(m_db, "SELECT account_id FROM sessions WHERE token_hash = ? AND expires > ?");
-    query.bind(1, sha256Hex(token)).bind(2, unixNow());
+    query.bind(1, sha256Hex(token)).bind(2, now());
     if (!query.step()) return std::nullopt;
     return query.integer(0);
 }
@@ -333,6 +348,14 @@ int64_t Store::walletBalance(int64_t walletId) {
 void Store::transfer(int64_t fromWallet, int64_t toWallet, int currency, int64_t amount,
                      const std::string& reason) {
     if (amount <= 0) return;
+    // Checked before SQLite adds: past 2^63 it would store the sum as a REAL, and every later SUM
+    // over the wallets would fail.
+    if (fromWallet == 0) {
+        if (amount > kMaxAmount) throw LimitExceeded(kAmountTooLarge);
+        Database::Query held(m_db, "SELECT COALESCE(SUM(balance), 0) FROM wallets");
+        if (held.step() && held.integer(0) > kMaxHoldings - amount) throw LimitExceeded(kWalletFull);
+    }
+    if (toWallet != 0 && walletBalance(toWallet) > kMaxBalance - amount) throw LimitExceeded(kWalletFull);
     if (fromWallet != 0) {
         // The CHECK constraint refuses a negative balance; this tells the caller why.
         if (walletBalance(fromWallet) < amount) throw InsufficientFunds();
@@ -349,7 +372,7 @@ void Store::transfer(int64_t fromWallet, int64_t toWallet, int currency, int64_t
     Database::Query insert(
         m_db,
         "INSERT INTO ledger(at, from_wallet, to_wallet, currency, amount, reason) VALUES(?, ?, ?, ?, ?, ?)");
-    insert.bind(1, unixNow());
+    insert.bind(1, now());
     if (fromWallet)
         insert.bind(2, fromWallet);
     else
@@ -372,6 +395,56 @@ void Store::bringIn(int64_t accountId, int currency, int64_t amount, const std::
     Database::Transaction transaction(m_db);
     transfer(0, wallet("player", accountId, currency), currency, amount, reason);
     transaction.commit();
+}
+
+int64_t Store::now() const {
+    return unixNow() + m_clockOffset;
+}
+
+namespace {
+
+int64_t giftAmount(Store& store, const char* key) {
+    return std::max<int64_t>(0, std::stoll("0" + store.setting(key)));
+}
+
+}  // namespace
+
+std::optional<int64_t> Store::registerAccount(const std::string& userName, const std::string& verifier,
+                                              const std::string& fullName, const std::string& email,
+                                              const std::string& facebookId) {
+    Database::Transaction transaction(m_db);
+    const auto id = createAccount(userName, verifier, fullName, email, facebookId);
+    if (!id) return id;
+    transfer(0, wallet("player", *id, kBit), kBit, giftAmount(*this, "welcomeGift"), "welcome gift");
+    transaction.commit();
+    return id;
+}
+
+int64_t Store::claimDailyGift(int64_t accountId) {
+    Database::Transaction transaction(m_db);
+    Database::Query created(m_db, "SELECT created FROM accounts WHERE id = ?");
+    created.bind(1, accountId);
+    if (!created.step()) return 0;
+    // Day 0 is the day of the creation, which the welcome gift (or the seed) already covers.
+    const int64_t day = (now() - created.integer(0)) / kGiftDaySeconds;
+    Database::Query last(m_db, "SELECT day FROM daily_gifts WHERE account_id = ?");
+    last.bind(1, accountId);
+    if (day <= (last.step() ? last.integer(0) : 0)) return 0;
+    Database::Query(
+        m_db,
+        "INSERT INTO daily_gifts(account_id, day) VALUES(?, ?) ON CONFLICT(account_id) DO UPDATE SET "
+        "day = excluded.day")
+        .bind(1, accountId)
+        .bind(2, day)
+        .run();
+    const int64_t amount = giftAmount(*this, "dailyGift");
+    try {
+        transfer(0, wallet("player", accountId, kBit), kBit, amount, "daily gift");
+    } catch (const LimitExceeded&) {
+        return 0;  // a full wallet logs in all the same, without the gift (and may have it later)
+    }
+    transaction.commit();
+    return amount;
 }
 
 int64_t Store::pool(int room) {
@@ -448,7 +521,7 @@ SpinResult Store::settleSpin(const SpinSettlement& spin) {
         Database::Query(m_db, "INSERT INTO jackpot_wins(account_id, room, at, prize) VALUES(?, ?, ?, ?)")
             .bind(1, spin.accountId)
             .bind(2, spin.room)
-            .bind(3, unixNow())
+            .bind(3, now())
             .bind(4, result.jackpotPaid)
             .run();
     }
@@ -463,7 +536,8 @@ SpinResult Store::settleSpin(const SpinSettlement& spin) {
     if (outcome.bonusMultiplier > 0) state.bonusPrize = outcome.bonusPrize;
     saveRoomState(m_db, spin.accountId, spin.room, state);
     const int64_t prize = outcome.linePrize + outcome.bonusPrize + result.jackpotPaid;
-    std::string description = outcome.jackpot ? "Jackpot" : outcome.lineWins.empty() ? "" : "Payline";
+    // A line that only shows a trigger pays nothing and is no "Payline".
+    std::string description = outcome.jackpot ? "Jackpot" : outcome.linePrize > 0 ? "Payline" : "";
     if (spin.freeSpin && description.empty()) description = "FreeSpin";
     std::string grid;
     for (int cell : outcome.grid)
@@ -473,7 +547,7 @@ SpinResult Store::settleSpin(const SpinSettlement& spin) {
                     "VALUES(?, ?, ?, ?, ?, 0, ?, ?, ?)")
         .bind(1, spin.accountId)
         .bind(2, spin.room)
-        .bind(3, unixNow())
+        .bind(3, now())
         .bind(4, stake)
         .bind(5, prize)
         .bind(6, description)
@@ -524,7 +598,7 @@ int64_t Store::redeemGiftCode(int64_t accountId, const std::string& code, std::s
     Database::Query(m_db, "INSERT INTO gift_redemptions(code, account_id, at) VALUES(?, ?, ?)")
         .bind(1, code)
         .bind(2, accountId)
-        .bind(3, unixNow())
+        .bind(3, now())
         .run();
     transfer(0, wallet("player", accountId, kBit), kBit, amount, "gift code");
     transaction.commit();
@@ -617,7 +691,7 @@ void Store::addChat(const std::string& group, const ChatRecord& message) {
         .bind(2, message.accountId)
         .bind(3, message.name)
         .bind(4, message.content)
-        .bind(5, unixNow())
+        .bind(5, now())
         .run();
 }
 
@@ -635,11 +709,11 @@ std::vector<ChatRecord> Store::lastChat(const std::string& group, int limit) {
 
 std::string Store::createCaptcha(const std::string& code) {
     const std::string token = randomHex(16);
-    Database::Query(m_db, "DELETE FROM captchas WHERE expires <= ?").bind(1, unixNow()).run();
+    Database::Query(m_db, "DELETE FROM captchas WHERE expires <= ?").bind(1, now()).run();
     Database::Query(m_db, "INSERT INTO captchas(token, code, expires) VALUES(?, ?, ?)")
         .bind(1, token)
         .bind(2, code)
-        .bind(3, unixNow() + kCaptchaSeconds)
+        .bind(3, now() + kCaptchaSeconds)
         .run();
     return token;
 }
@@ -653,7 +727,7 @@ bool Store::consumeCaptcha(const std::string& token, const std::string& code) {
 
 std::optional<std::string> Store::captchaCode(const std::string& token) {
     Database::Query query(m_db, "SELECT code FROM captchas WHERE token = ? AND expires > ?");
-    query.bind(1, token).bind(2, unixNow());
+    query.bind(1, token).bind(2, now());
     if (!query.step()) return std::nullopt;
     return query.text(0);
 }

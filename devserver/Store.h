@@ -1,7 +1,9 @@
 // The dev server's state in SQLite: accounts, sessions, wallets and their ledger, gift codes,
 // scratch cards, spins, jackpots, chat messages and captchas. Every money movement is a ledger row
-// between two wallets inside one transaction; only top-ups, gift codes and development credits
-// bring money in from outside, so the sum of all wallets equals what came in (see totals()).
+// between two wallets inside one transaction; only top-ups, gift codes, the welcome and daily gifts
+// and development credits bring money in from outside, so the sum of all wallets equals what came
+// in (see totals()). Amounts and balances are bounded (kMaxAmount, kMaxBalance, kMaxHoldings) so
+// that no sum SQLite computes leaves 64-bit integers.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +87,12 @@ public:
     static constexpr int64_t kPoolSharePerMille = 10;
     static constexpr int kSessionSeconds = 7 * 24 * 3600;
     static constexpr int kCaptchaSeconds = 300;
+    static constexpr int64_t kGiftDaySeconds = 24 * 3600;
+    // The most one movement from outside may bring, the most a wallet may hold, and the most all
+    // wallets together may hold.
+    static constexpr int64_t kMaxAmount = 10'000'000'000'000;
+    static constexpr int64_t kMaxBalance = 1'000'000'000'000'000;
+    static constexpr int64_t kMaxHoldings = 1'000'000'000'000'000'000;
 
     explicit Store(const std::string& path);
 
@@ -105,6 +113,10 @@ public:
     std::optional<int64_t> createAccount(const std::string& userName, const std::string& verifier,
                                          const std::string& fullName, const std::string& email,
                                          const std::string& facebookId = "");
+    // A new player's account: createAccount and the seed's welcome gift, in one transaction.
+    std::optional<int64_t> registerAccount(const std::string& userName, const std::string& verifier,
+                                           const std::string& fullName, const std::string& email,
+                                           const std::string& facebookId = "");
     void setFullName(int64_t accountId, const std::string& fullName);
     void setVerifier(int64_t accountId, const std::string& verifier);
     void setEmail(int64_t accountId, const std::string& email);
@@ -112,8 +124,17 @@ public:
     std::string createSession(int64_t accountId);
     std::optional<int64_t> sessionAccount(const std::string& token);
 
+    // The store's clock: the system's, moved on by advanceClock (development only); sessions,
+    // captchas and gift days all read it.
+    int64_t now() const;
+    void advanceClock(int64_t seconds) { m_clockOffset += seconds; }
+
     // ---- money
     int64_t balance(int64_t accountId, int currency);
+    // The seed's daily gift in Bit, at the first login of each later day of an account (its days
+    // run 24 h from its creation; registerAccount brings the welcome gift).
+    // The daily gift credited now, or 0 when this day's was credited already (or none is set).
+    int64_t claimDailyGift(int64_t accountId);
     // From outside into an account (top-up, gift code, development credit).
     void bringIn(int64_t accountId, int currency, int64_t amount, const std::string& reason);
     int64_t pool(int room);
@@ -149,6 +170,10 @@ public:
     struct InsufficientFunds : std::runtime_error {
         InsufficientFunds() : std::runtime_error("insufficient funds") {}
     };
+    // A movement that would pass one of the bounds above; what() is the player's text.
+    struct LimitExceeded : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
 
 private:
     int64_t wallet(const std::string& kind, int64_t owner, int currency);
@@ -159,6 +184,7 @@ private:
     std::optional<Account> accountWhere(const char* sql, const std::string& key, int64_t id);
 
     Database m_db;
+    int64_t m_clockOffset = 0;
 };
 
 // Random bytes as lower-case hex, from the system's random source.

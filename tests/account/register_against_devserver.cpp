@@ -116,6 +116,7 @@ TEST_F(RegisterAgainstDevServer, ANewAccountRegistersThenLogsInWithTheRemembered
     EXPECT_EQ(form->getParent(), nullptr);
     EXPECT_NE(g_nMyAccountId, 0);
     EXPECT_EQ(g_szUserName, "NguoiChoiMoi");
+    EXPECT_EQ(g_lTotalBit, 50000) << "the welcome gift the registration panel promises";
     EXPECT_EQ(g_strCookie.rfind(" VSID=", 0), 0u) << g_strCookie;
     const int64_t registeredId = g_nMyAccountId;
 

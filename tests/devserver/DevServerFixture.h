@@ -110,7 +110,8 @@ protected:
         return {g_strCookie.substr(1), parseJsonText(reply.body)["AccountID"].GetInt64()};
     }
 
-    // A new account with nothing on it, registered with the captcha code the dev server shows.
+    // A new account (holding the seed's welcome gift), registered with the captcha code the dev
+    // server shows.
     Player registered(const std::string& name) {
         const std::string verify = newCaptcha();
         const Reply reply =

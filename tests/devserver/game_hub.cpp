@@ -206,14 +206,16 @@ TEST_F(GameHubTest, FramesTheWebSocketRefusesEndOnlyThatConnection) {
 }
 
 TEST_F(GameHubTest, ABalanceBelowTheStakeIsRefusedUntilCredited) {
+    // The 10 000 room: six lines cost more than the welcome gift of 50 000.
     const Player fresh = registered("nguoimoi");
-    auto client = join(fresh.cookie);
+    auto client = join(fresh.cookie, 3);
     force("lines", "nguoimoi");
-    EXPECT_EQ(outcomeOf(client->call("Spin", "\"1\"")), "-10001");
-    ASSERT_EQ(get(base() + "/dev/credit?account=nguoimoi&amount=150").status, 200);
-    EXPECT_EQ(outcomeOf(client->call("Spin", "\"1,2\"")), "-10001") << "200 needed, 150 there";
+    EXPECT_EQ(outcomeOf(client->call("Spin", "\"1,2,3,4,5,6\"")), "-10001");
+    ASSERT_EQ(get(base() + "/dev/credit?account=nguoimoi&amount=15000").status, 200);
+    EXPECT_EQ(outcomeOf(client->call("Spin", "\"1,2,3,4,5,6,7\"")), "-10001")
+        << "70 000 needed, 65 000 there";
     const auto report = spin(*client, "1");
-    EXPECT_EQ(report["SpinData"]["Balance"].GetInt64(), 50 + 6 * 100)
+    EXPECT_EQ(report["SpinData"]["Balance"].GetInt64(), 55000 + 6 * 10000)
         << "the refused spins left the forced line win to the one played";
     expectConserved("after the credit");
 }

@@ -150,4 +150,25 @@ TEST_F(TopUpAndTryPlay, TryPlayAcceptsOnlyItsOwnLatestStateVerbatim) {
         EXPECT_EQ(post(tryPlay, c.body).status, c.status) << c.what;
 }
 
+// A try session lives while it is played: spun every 20 minutes it goes on for hours; left for
+// half an hour it is forgotten, and its state is refused like any unknown one.
+TEST_F(TopUpAndTryPlay, TrySessionsLastWhilePlayedAndEndWhenLeftIdle) {
+    const std::string tryPlay = base() + "/api/Statistic/TryPlaySpin";
+    auto advance = [&](int64_t seconds) {
+        ASSERT_EQ(get(base() + "/dev/clock?advance=" + std::to_string(seconds)).status, 200);
+    };
+    Reply played = get(base() + "/api/Statistic/JoinTryPlay");
+    const Reply left = get(base() + "/api/Statistic/JoinTryPlay");
+    ASSERT_TRUE(played.ok && left.ok);
+    for (int spin = 1; spin <= 6; ++spin) {
+        advance(20 * 60);
+        played = post(tryPlay, played.body);
+        ASSERT_EQ(played.status, 200) << "spin " << spin << ": " << played.body;
+    }
+    EXPECT_EQ(post(tryPlay, left.body).status, 409) << "left idle for two hours";
+    advance(30 * 60);
+    EXPECT_EQ(post(tryPlay, played.body).status, 409) << "idle for half an hour";
+    EXPECT_EQ(get(base() + "/api/Statistic/JoinTryPlay").status, 200) << "a new session starts afresh";
+}
+
 }  // namespace
