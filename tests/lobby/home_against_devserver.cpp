@@ -208,7 +208,7 @@ TEST_F(HomeAgainstDevServer, AHubRefusedWhileConnectingSendsThePlayerBackThrough
     closeStartPage(*home);
     tap(widget(*home, "btn3"));
     typeLogin(*home, "demo1", "demo123");
-    ASSERT_NE(g_webSocketGame, nullptr);
+    // The refusal may already have come while the login's replies were taken: wait for its dialog.
     ASSERT_TRUE(stepUntil([&] { return hasMessage(*home, kMessageHubLost); }));
     EXPECT_EQ(g_webSocketGame, nullptr);
     // The hub is back; closing the message on the lobby empties the session and reopens the form.

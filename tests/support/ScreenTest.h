@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -99,6 +100,10 @@ protected:
 
     // Runs completions until every request sent has had its answer, then ends the frame.
     static void waitForReplies() {
+        waitForReplies([] { advance(1.0 / 60.0); });
+    }
+    // The same, the closing frame stepped by `frame` (a fixture that counts its virtual time).
+    static void waitForReplies(const std::function<void()>& frame) {
         using namespace std::chrono_literals;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (engine::HttpClient::instance().inFlightCount() > 0 &&
@@ -107,7 +112,7 @@ protected:
             std::this_thread::sleep_for(1ms);
         }
         engine::MainQueue::instance().drain();
-        advance(1.0 / 60.0);
+        frame();
         ASSERT_EQ(engine::HttpClient::instance().inFlightCount(), 0u);
     }
 
