@@ -62,7 +62,7 @@ protected:
     }
 
     // Records the virtual time of every "opened" of the game hub. Subscribed before the screen
-    // subscribes, so it hears "opened" before the screen drops every listener of the name.
+    // subscribes, so it hears "opened" before the screen drops its own listener.
     void recordOpened() {
         engine::EventDispatcher::instance().addCustomEventListener(
             events::kGameNotify, [this](const engine::CustomEvent& event) {
@@ -121,7 +121,8 @@ TEST_F(HomeLobby, RoomThreeLoggedOutLogsInAndShowsTheSlotOneSecondAfterTheHubOpe
 
     ASSERT_TRUE(stepUntil([&] { return !openedAt.empty(); }));
     EXPECT_TRUE(isLoading(*home));
-    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 0u);
+    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 1u)
+        << "the lobby hands the hub over: only the recorder still listens";
     ASSERT_TRUE(stepUntil([&] { return !slotAskedAt.empty(); }, 1.0 / 60.0));
     EXPECT_NEAR(slotAskedAt[0] - openedAt[0], 1.0, 1e-9);
     frames(1.0 / 60.0);

@@ -36,6 +36,7 @@ namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr int64_t kTryBalance = 10000000;  // what the dev server gives every try player
 
@@ -260,9 +261,11 @@ TEST_F(RodEvedAgainstDevServer, TheHubDroppingMidSpinEndsInTheDisconnectionDialo
     m_otherDevice->connect(g_strCookie);
     ASSERT_TRUE(pumpUntil([] { return g_webSocketGame == nullptr; }, 0, 0));  // the reels stand still
     ASSERT_TRUE(screen->session().spinning);
+    // The close that follows the server's message does not cover it: one dialog, the server's words.
+    EXPECT_EQ(Screen::messageCount(*screen), 1);
     const auto texts = Screen::messageTexts(*screen);
     EXPECT_THAT(texts, Contains("Tài khoản của bạn đã đăng nhập trên thiết bị khác."));
-    EXPECT_THAT(texts, Contains(RodEvedLayer::kDisconnected));
+    EXPECT_THAT(texts, Not(Contains(RodEvedLayer::kDisconnected)));
 
     ASSERT_TRUE(pumpUntil([&] { return !screen->session().spinning; }, 10)) << "the roll still ends";
     auto dialog = screen->getChildByTag(kTagDialog);
@@ -270,7 +273,8 @@ TEST_F(RodEvedAgainstDevServer, TheHubDroppingMidSpinEndsInTheDisconnectionDialo
     Screen::tap(*std::dynamic_pointer_cast<engine::ui::Widget>(dialog->findDescendantByName("btnClose")));
     EXPECT_TRUE(g_bDisconnected);
     EXPECT_EQ(engine::Director::instance().sceneCount(), 1u);
-    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 0u);
+    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 1u)
+        << "the screen took back its own listener; the fixture's counter stays";
 }
 
 }  // namespace

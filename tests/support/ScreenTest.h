@@ -30,6 +30,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/render/Label.h"
 #include "engine/storage/StoredSettings.h"
+#include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "support/LoopbackHttpServer.h"
@@ -140,6 +141,21 @@ protected:
     }
 
     static bool isLoading(const engine::Node& screen) { return screen.getChildByTag(kTagLoading) != nullptr; }
+
+    // Visible full-screen panels with a see-through background colour: the dimming behind each
+    // dialog and form. Two stacked darken the screen to near black.
+    static int dimLayers(const engine::Node& node) {
+        if (!node.isVisible()) return 0;
+        int count = 0;
+        if (const auto* panel = dynamic_cast<const engine::ui::Panel*>(&node)) {
+            const auto color = panel->getBackgroundColor();
+            const auto size = panel->getContentSize();
+            if (color && color->a > 0 && color->a < 255 && size.width >= 1280 && size.height >= 720) ++count;
+        }
+        for (const auto& child : node.getChildren())
+            count += dimLayers(*child);
+        return count;
+    }
 
     // The requests the portal received for this path (the query left out of the comparison).
     std::vector<RecordedRequest> requestsTo(const std::string& path) const {
