@@ -194,6 +194,32 @@ TEST_F(HomeLobby, TheTryRoomNeedsNoLogin) {
     EXPECT_EQ(childOf<LoginLayer>(*home), nullptr);
 }
 
+// With the hub already open a paid room goes straight to the slot screen, which takes the
+// lobby's Facebook selector away as every way in does; back in the lobby, the mini games' balance
+// changes still reach it.
+TEST_F(HomeLobby, AVisitToTheSlotScreenLeavesTheLobbyFollowingTheBalance) {
+    HomeLayer::setSlotSceneFactory({});
+    auto home = openFullLobby();
+    logIn(*home);
+    g_webSocketGame = std::make_shared<SignalRClient>("http://127.0.0.1:9/signalr/negotiate", "gameHub",
+                                                      events::kGameNotify);
+    tap(widget(*home, "btn2"));
+    ASSERT_EQ(engine::Director::instance().sceneCount(), 2u);
+    EXPECT_FALSE(engine::Bridge::instance().hasCallback(bridge::kOnLoginFacebook));
+    auto slot = engine::Director::instance().runningScene()->getChildren().front();
+    engine::EventDispatcher::instance().dispatchCustomEvent(
+        events::kGameNotify,
+        R"({"M":[{"H":"gameHub","M":"joinGame","A":[{"SpinData":{"Jackpot":1,"Balance":150000}}]}]})");
+    tap(widget(*slot, "btnBack"));
+    ASSERT_EQ(engine::Director::instance().sceneCount(), 1u);
+    EXPECT_TRUE(engine::Bridge::instance().hasCallback(bridge::kOnLoginFacebook));
+
+    engine::EventDispatcher::instance().dispatchCustomEvent(events::kOnBalanceChange,
+                                                            R"({"Balance":777000, "Type":1})");
+    EXPECT_EQ(g_lTotalBit, 777000);
+    EXPECT_EQ(labelText(*home, "lblTotalStar"), "777.000");
+}
+
 struct LostHubCase {
     const char* name;
     bool facebook;
@@ -215,7 +241,7 @@ TEST_P(HomeLostHub, AcknowledgedMarksDisconnectedAndTheNextEntryLogsInAgain) {
     } else {
         typeLogin(*home, "tester", "matkhau1");
     }
-    ASSERT_NE(g_webSocketGame, nullptr);
+    // The refusal may already have come while the login's replies were taken: wait for its dialog.
     ASSERT_TRUE(stepUntil([&] { return hasMessage(*home, kMessageHubLost); }));
     frames(1.0 / 60.0);
     EXPECT_EQ(messageCount(*home), 1);
@@ -271,7 +297,15 @@ TEST_F(HomeLobby, AServerMessageWhileConnectingIsShownAndClosingItLogsInAgain) {
     engine::EventDispatcher::instance().dispatchCustomEvent(
         events::kGameNotify,
         R"({"C":"","M":[{"H":"gameHub","M":"message","A":["Tài khoản đang chơi nơi khác."]}]})");
+    // The server closes the connection after its message: the message stays the one dialog.
+    engine::EventDispatcher::instance().dispatchCustomEvent(
+        events::kGameNotify,
+        R"({"C":"","M":[{"H":"gameHub","M":"closed","A":["websocket instance closed"]}]})");
+    frames(1.0 / 60.0);
+    EXPECT_EQ(messageCount(*home), 1);
     EXPECT_TRUE(hasMessage(*home, "Tài khoản đang chơi nơi khác."));
+    EXPECT_FALSE(hasMessage(*home, kMessageHubLost));
+    EXPECT_EQ(dimLayers(*scene), 1);
     EXPECT_FALSE(isLoading(*home));
     tap(dialogClose(*home));
     EXPECT_EQ(messageCount(*home), 0);
