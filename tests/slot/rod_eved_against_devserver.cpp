@@ -247,6 +247,41 @@ TEST_F(RodEvedAgainstDevServer, AutoSpinStopsWhenTheBalanceNoLongerPaysAStake) {
     EXPECT_TRUE(Screen::widget(*screen, "btnSpin").isTouchEnabled());
 }
 
+// The dev server refuses a spin with "R" -10002 for lines it does not know and -10001 for a stake
+// the account cannot pay: the screen is idle again, says why, and shows the server's balance.
+TEST_F(RodEvedAgainstDevServer, ASpinTheHubRefusesEndsWithTheReasonAndTheServersBalance) {
+    logInWithHub("Tester", "matkhau1");  // 200.000
+    auto& settings = engine::StoredSettings::instance();
+    settings.setString(stored::kBetLines, "21");
+    settings.setInt(stored::kTotalLine, 1);
+    auto screen = openSlot(2);
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return !screen->session().spinning; }));
+    EXPECT_THAT(Screen::messageTexts(*screen), Contains(RodEvedLayer::kSpinRefused));
+    EXPECT_TRUE(Screen::widget(*screen, "btnSpin").isTouchEnabled());
+    EXPECT_EQ(results, 0);
+    engine::Director::instance().popScene();
+
+    // One stake of room 4 on 20 lines takes it all; the client then believes it still has one.
+    settings.setString(stored::kBetLines, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+    settings.setInt(stored::kTotalLine, 20);
+    force("lose", "Tester");
+    screen = openSlot(4);
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return settled(*screen); }));
+    ASSERT_EQ(serverBalance(), 0);
+    g_lTotalBit = 200000;
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return !screen->session().spinning && g_lTotalBit == 0; }));
+    EXPECT_THAT(Screen::messageTexts(*screen), Contains(RodEvedLayer::kInsufficient));
+    EXPECT_EQ(label(*screen, "lblTotalStar"), "0") << "the balance the server holds";
+    EXPECT_EQ(results, 1);
+    const size_t scenes = engine::Director::instance().sceneCount();
+    screen->removeChildByTag(kTagDialog);
+    press(*screen, "btnBack");
+    EXPECT_EQ(engine::Director::instance().sceneCount(), scenes - 1);
+}
+
 TEST_F(RodEvedAgainstDevServer, TheHubDroppingMidSpinEndsInTheDisconnectionDialogAndTheFirstScreen) {
     logInWithHub("demo1", "demo123");
     auto screen = openSlot(2);
