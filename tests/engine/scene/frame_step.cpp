@@ -99,7 +99,8 @@ TEST_F(FrameStep, WhatTheFrameStartsCountsFromTheNextFrame) {
         int firedAt = 0;  // the frame the one-second timer fired in
     };
     Log log;
-    std::vector<Started> started = {{"a task"}, {"a timer"}, {"between frames"}};
+    std::vector<Started> started = {
+        {"a task", nullptr, 0}, {"a timer", nullptr, 0}, {"between frames", nullptr, 0}};
     int frame = 0;
     auto start = [&](Started& s) {
         s.action = std::make_shared<RecordingAction>(log);
