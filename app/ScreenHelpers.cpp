@@ -1,5 +1,6 @@
 #include "app/ScreenHelpers.h"
 
+#include "engine/event/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "ui/DialogLayer.h"
 
@@ -17,4 +18,8 @@ void removeLoading(engine::Node& screen) {
 void showMessage(engine::Node& screen, const std::string& text) {
     screen.addChild(DialogLayer::createDialogConfirm<engine::Node>(nullptr, nullptr, nullptr, text, ""),
                     kZOrderDialog, kTagDialog);
+}
+
+void removeOwnListeners(engine::Node& screen, std::string_view eventName) {
+    engine::EventDispatcher::instance().removeCustomEventListeners(eventName, screen.weak_from_this());
 }

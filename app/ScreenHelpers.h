@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Node;
@@ -19,3 +20,6 @@ void addLoading(engine::Node& screen);
 void removeLoading(engine::Node& screen);
 // A message dialog with this text, an empty title and no actions: its close button removes it.
 void showMessage(engine::Node& screen, const std::string& text);
+// Removes the listeners of the event name that the screen registered as their owner; those of
+// other screens (the lobby under the slot screen) stay.
+void removeOwnListeners(engine::Node& screen, std::string_view eventName);

@@ -43,3 +43,17 @@ void resetSessionState() {
     g_rpDocumentInfo.SetNull();
     g_rpDocumentInfo.GetAllocator().Clear();
 }
+
+bool takeAccountBalance(std::string_view reply) {
+    rapidjson::Document document;
+    document.Parse(reply.data(), reply.size());
+    if (document.HasParseError() || !document.IsObject()) return false;
+    const auto accountId = document.FindMember("AccountID");
+    if (accountId == document.MemberEnd() || !accountId->value.IsInt64() ||
+        accountId->value.GetInt64() != g_nMyAccountId || g_nMyAccountId == 0)
+        return false;
+    const auto totalBit = document.FindMember("TotalBit");
+    g_lTotalBit =
+        totalBit != document.MemberEnd() && totalBit->value.IsInt64() ? totalBit->value.GetInt64() : 0;
+    return true;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class SignalRClient;
 class CWebSocketConnection;
@@ -34,3 +35,7 @@ extern rapidjson::Document g_rpDocumentInfo;
 
 // Puts every variable back to its start value (a fresh launch; tests).
 void resetSessionState();
+
+// A portal account reply ("GetAccountInfo") of the logged-in player: g_lTotalBit := its
+// "TotalBit". False, changing nothing, for another account or a text that is no such object.
+bool takeAccountBalance(std::string_view reply);

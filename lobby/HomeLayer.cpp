@@ -394,8 +394,7 @@ void HomeLayer::touchSelectRoom(Widget* sender, TouchPhase phase) {
     }
     g_nTypeRoom = sender->getTag();
     if (g_nTypeRoom == 1) {
-        engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
-        engine::Bridge::instance().removeGroup(bridge::kGroupShowBalanceSelectors);
+        removeOwnListeners(*this, events::kGameNotify);
         pushSlotScene();
         return;
     }
@@ -431,9 +430,8 @@ void HomeLayer::showTopupStartGame() {
 // ---- 4. Results of the forms, events and host callbacks --------------------------------------------
 
 void HomeLayer::onCallBackLogin(const engine::CustomEvent& event) {
-    auto& dispatcher = engine::EventDispatcher::instance();
-    dispatcher.removeCustomEventListeners(events::kEventLogin);
-    dispatcher.removeCustomEventListeners(events::kEventRegister);
+    removeOwnListeners(*this, events::kEventLogin);
+    removeOwnListeners(*this, events::kEventRegister);
     switch (decimal<int>(event.data()).value_or(0)) {
         case 1:
             afterLogin();
@@ -453,13 +451,13 @@ void HomeLayer::onCallBackLogin(const engine::CustomEvent& event) {
 }
 
 void HomeLayer::onCallBackGC(const engine::CustomEvent& event) {
-    engine::EventDispatcher::instance().removeCustomEventListeners(events::kEventGiftCode);
+    removeOwnListeners(*this, events::kEventGiftCode);
     g_lTotalBit += decimal<int64_t>(event.data()).value_or(0);
     refreshBalance();
 }
 
 void HomeLayer::onPayment(const engine::CustomEvent&) {
-    engine::EventDispatcher::instance().removeCustomEventListeners(events::kEventPayment);
+    removeOwnListeners(*this, events::kEventPayment);
     refreshBalance();
 }
 
@@ -499,7 +497,7 @@ void HomeLayer::onIAPPayment(const engine::BridgeValues&) {
 
 void HomeLayer::webSocketGameConnect() {
     if (g_webSocketGame) {
-        engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+        removeOwnListeners(*this, events::kGameNotify);
         pushSlotScene();
         return;
     }
@@ -522,7 +520,7 @@ void HomeLayer::onSocket(const engine::CustomEvent& event) {
         const std::string_view name(method->GetString(), method->GetStringLength());
         if (name == "opened") {
             addLoading();
-            engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+            removeOwnListeners(*this, events::kGameNotify);
             runAction(engine::Sequence::create({engine::Delay::create(kSlotDelaySeconds),
                                                 engine::CallFunc::create([this] { showMainGame(); })}));
         } else if (name == "message") {
@@ -532,24 +530,31 @@ void HomeLayer::onSocket(const engine::CustomEvent& event) {
         } else if (name == "closed" || name == "error") {
             if (g_bDisconnected) return;
             g_webSocketGame.reset();
-            engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+            removeOwnListeners(*this, events::kGameNotify);
             showHubDialog(kMessageHubLost);
         }
     }
 }
 
 void HomeLayer::showHubDialog(const std::string& message) {
-    addChild(DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::eventActive, message, ""),
-             kZOrderDialog, kTagDialog);
+    // The first reason the hub session ended stays the one dialog: the close that follows the
+    // server's "message" (another device took the account) must not cover the server's words.
+    if (const auto shown = m_hubDialog.lock(); shown && shown->getParent() == this) return;
+    auto dialog =
+        DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::eventActive, message, "");
+    m_hubDialog = dialog;
+    addChild(dialog, kZOrderDialog, kTagDialog);
 }
 
 void HomeLayer::showMainGame() {
     removeLoading();
-    engine::Bridge::instance().removeGroup(bridge::kGroupShowBalanceSelectors);
     pushSlotScene();
 }
 
 void HomeLayer::pushSlotScene() {
+    // Every way into the slot screen, also the one with the hub already open: the Facebook result
+    // belongs to the lobby, which registers it again when it is shown again.
+    engine::Bridge::instance().removeGroup(bridge::kGroupShowBalanceSelectors);
     const auto& factory = slotSceneFactory();
     if (auto scene = factory ? factory() : RodEvedLayer::createScene())
         engine::Director::instance().pushScene(std::move(scene));
@@ -559,7 +564,7 @@ void HomeLayer::eventActive() {
     removeChildByTag(kTagDialog);
     engine::Bridge::instance().removeGroup(bridge::kGroupShowBalanceSelectors);
     g_bDisconnected = true;
-    engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+    removeOwnListeners(*this, events::kGameNotify);
     auto& director = engine::Director::instance();
     // Already the running root (the hub was lost while connecting from the lobby): there is no
     // return to wait for, so what a return does happens now; otherwise the session would stay
@@ -586,7 +591,7 @@ void HomeLayer::showAccountInfo(bool loggedIn) {
         return;
     }
     removeChildByTag(kTagMiniGameLauncher);
-    engine::EventDispatcher::instance().removeCustomEventListeners(events::kOnBalanceChange);
+    removeOwnListeners(*this, events::kOnBalanceChange);
     if (g_miniGameWebSocket) g_miniGameWebSocket->close();
     g_miniGameWebSocket.reset();
 }
@@ -723,14 +728,7 @@ void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engi
     } else if (tag == kRequestAvatar) {
         showAvatar(text);
     } else if (tag == kRequestAccountInfo) {
-        const auto document = parse(text);
-        if (document.HasParseError()) return;
-        const rapidjson::Value* accountId = member(document, "AccountID");
-        if (accountId && accountId->IsInt() && accountId->GetInt() == g_nMyAccountId) {
-            const rapidjson::Value* totalBit = member(document, "TotalBit");
-            g_lTotalBit = totalBit && totalBit->IsInt64() ? totalBit->GetInt64() : 0;
-            refreshBalance();
-        }
+        if (takeAccountBalance(text)) refreshBalance();
     }
 }
 

@@ -187,4 +187,6 @@ private:
     std::string m_szUrlAvatar;  // "urlAvatar" of the last Facebook login
     // Owned by the create-name panel, which goes with the box.
     std::weak_ptr<engine::ui::EditBox> m_edtName;
+    // The dialog that ends the hub session, while it is shown.
+    std::weak_ptr<engine::Node> m_hubDialog;
 };

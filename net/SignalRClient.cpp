@@ -105,7 +105,7 @@ void SignalRClient::onNegotiated(const std::shared_ptr<engine::HttpResponse>& re
     if (!m_socket->init(weak_from_this(), address, m_cookie)) m_socket.reset();
 }
 
-void SignalRClient::send(const std::string& method, const char* format, ...) {
+int SignalRClient::send(const std::string& method, const char* format, ...) {
     std::lock_guard lock(m_lock);
     va_list values;
     va_start(values, format);
@@ -118,7 +118,7 @@ void SignalRClient::send(const std::string& method, const char* format, ...) {
         // Only an open socket brings the reply back.
         if (m_connected && method != kPingMethod) m_awaitingReply.insert(m_invocationCounter);
     }
-    ++m_invocationCounter;
+    return m_invocationCounter++;
 }
 
 void SignalRClient::close() {

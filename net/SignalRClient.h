@@ -40,8 +40,9 @@ public:
     // as it comes out (callers write valid JSON). Goes out only on an open socket; the invocation
     // number advances either way. Until the hub's reply carrying its number arrives (the server
     // sends the call's results before it), the invocation counts as network work in flight, so
-    // that virtual time waits for it as it waits for an HTTP reply; pings do not count.
-    void send(const std::string& method, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // that virtual time waits for it as it waits for an HTTP reply; pings do not count. Returns the
+    // invocation's number, the "I" of the hub's reply to it.
+    int send(const std::string& method, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // Asks the socket to close, if there is one.
     void close();

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/BuildSettings.h"
@@ -75,6 +78,11 @@ constexpr int kZOrderTouchCover = 1000;  // over the layout, under the dialogs
 constexpr double kFirstFreeSpinDelay = 1.0;
 constexpr const char* kSpinStopSound = "sound/spin_stop.mp3";
 constexpr const char* kBonusTimer = "RodEvedLayer::waitEndBonus";
+constexpr const char* kSpinTimer = "RodEvedLayer::spinUnanswered";
+constexpr int kNoInvocation = -1;
+// Invocation results ("R") the hub refuses a call with.
+constexpr int kRefusedReconnect = -10004;
+constexpr int kRefusedBalance = -10001;
 constexpr const engine::Size kScreenSize{1280, 720};
 constexpr Vec2 kLinePosition{639, 366};
 
@@ -347,10 +355,17 @@ void RodEvedLayer::Spin() {
                        false, g_strPlayerFree);
         return;
     }
-    if (g_webSocketGame) g_webSocketGame->send("Spin", "%s", jsonString(m_session.selectedLines).c_str());
+    m_session.spinInvocation =
+        g_webSocketGame ? g_webSocketGame->send("Spin", "%s", jsonString(m_session.selectedLines).c_str())
+                        : kNoInvocation;
+    // A refused spin is answered without a result, a lost one not at all: neither may keep the
+    // screen locked.
+    scheduleOnce([this](double) { abandonSpin(kSpinUnanswered); }, kSpinReplySeconds, kSpinTimer);
 }
 
 void RodEvedLayer::setResultSpin(const rapidjson::Value& object) {
+    unschedule(kSpinTimer);
+    m_session.spinInvocation = kNoInvocation;
     const SpinResult result = SpinResult::read(object);
     SlotSession& s = m_session;
     const int count = result.totalFreeSpin;
@@ -398,12 +413,7 @@ void RodEvedLayer::onSocket(const engine::CustomEvent& event) {
 
     const auto methods = message.FindMember("M");
     if (methods == message.MemberEnd()) {
-        const auto reply = message.FindMember("R");
-        if (reply == message.MemberEnd()) return;
-        const rapidjson::Value& code = reply->value;
-        const bool refused = (code.IsInt() && code.GetInt() == -10004) ||
-                             (code.IsString() && std::string(code.GetString()) == "-10004");
-        if (refused) showConfirm(kServerUnreachable, nullptr, &RodEvedLayer::loginOnDiviceOther);
+        onInvocationReply(message);
         return;
     }
     if (methods->value.IsArray()) {
@@ -420,6 +430,74 @@ void RodEvedLayer::onSocket(const engine::CustomEvent& event) {
         if (arguments != message.MemberEnd() && arguments->value.IsArray() && !arguments->value.Empty())
             setResultSpin(arguments->value[0]);
     }
+}
+
+namespace {
+
+// A number the hub writes as a JSON number or as its decimal text; nothing for anything else.
+std::optional<int> integerOf(const rapidjson::Value& object, const char* name) {
+    const auto found = object.FindMember(name);
+    if (found == object.MemberEnd()) return std::nullopt;
+    if (found->value.IsInt()) return found->value.GetInt();
+    if (!found->value.IsString()) return std::nullopt;
+    const std::string_view text(found->value.GetString(), found->value.GetStringLength());
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void RodEvedLayer::onInvocationReply(const rapidjson::Value& reply) {
+    const std::optional<int> code = integerOf(reply, "R");
+    const bool failed = reply.HasMember("E");
+    if (!code && !failed) return;
+    // Replies also come for "PlayGame", "FinishBonusGame" and the pings: only the spin's own
+    // number ends the spin.
+    const std::optional<int> number = integerOf(reply, "I");
+    const bool forSpin = m_session.spinInvocation != kNoInvocation && number == m_session.spinInvocation;
+    if (code == kRefusedReconnect) {
+        if (forSpin) abandonSpin("");
+        showLeavingDialog(kServerUnreachable);
+        return;
+    }
+    // Any other answer that is no refusal precedes or follows the result, which still comes (or
+    // the time-out gives the spin up).
+    if (!forSpin || (!failed && *code >= 0)) return;
+    abandonSpin(code == kRefusedBalance ? kInsufficient : kSpinRefused);
+}
+
+void RodEvedLayer::abandonSpin(const std::string& message) {
+    unschedule(kSpinTimer);
+    SlotSession& s = m_session;
+    s.spinInvocation = kNoInvocation;
+    s.spinning = false;
+    if (s.autoSpin) {
+        s.autoSpin = false;
+        engine::ScreenAwake::setKeepAwake(false);
+        setAutoSpinImage(false);
+    }
+    lockSpinButtons(false);
+    if (s.freeSpinsLeft == 0) setAutoSpinLook(true, true);
+    if (message == kInsufficient) {
+        showInsufficient();
+    } else if (!message.empty()) {
+        showMessage(*this, message);
+    }
+    // Whether the stake was taken is the server's to say: show the balance it holds.
+    if (g_nMyAccountId != 0)
+        Http::httpGet(Http::completionFor(*this), g_szPortal + config::text({"accInfo"}), kAccountTag, true);
+}
+
+void RodEvedLayer::showLeavingDialog(const std::string& message) {
+    if (const auto shown = m_leavingDialog.lock(); shown && shown->getParent() == this) return;
+    // Whatever the screen was waiting for (the join) will not come: the dialog is the only cover.
+    removeLoading(*this);
+    auto dialog = DialogLayer::createDialogConfirm<RodEvedLayer>(
+        this, nullptr, &RodEvedLayer::loginOnDiviceOther, message, "");
+    m_leavingDialog = dialog;
+    addChild(dialog, kZOrderDialog, kTagDialog);
 }
 
 bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
@@ -446,10 +524,14 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
                 fund->setString(formatDotted(m_session.jackpot));
         }
     } else if (method == "message") {
-        showConfirm(first.IsString() ? first.GetString() : "", nullptr, &RodEvedLayer::loginOnDiviceOther);
+        showLeavingDialog(first.IsString() ? first.GetString() : "");
     } else if (method == "closed" || method == "error") {
-        showConfirm(kDisconnected, nullptr, &RodEvedLayer::loginOnDiviceOther);
+        // After the server's own "message" (another device took the account) the close that
+        // follows it adds nothing: the server's words stay the one dialog.
+        showLeavingDialog(kDisconnected);
         g_webSocketGame.reset();
+        // A spin still waiting for its result gets none now; the dialog above says why.
+        if (isScheduled(kSpinTimer)) abandonSpin("");
         return false;
     }
     return true;
@@ -459,6 +541,11 @@ void RodEvedLayer::onHttpRequestCompleted(engine::HttpClient*,
                                           std::shared_ptr<engine::HttpResponse> response) {
     const std::string tag = response && response->request() ? response->request()->tag() : "";
     const std::string body = Http::getJson(response);
+    if (tag == kAccountTag) {
+        // A spin started meanwhile shows its own balance when it ends.
+        if (takeAccountBalance(body) && !m_session.spinning) showBalance(g_lTotalBit);
+        return;
+    }
     if (body.empty()) {
         m_session.spinning = false;
         removeLoading(*this);
@@ -518,7 +605,7 @@ void RodEvedLayer::openPayment() {
 }
 
 void RodEvedLayer::onPayment(const engine::CustomEvent&) {
-    engine::EventDispatcher::instance().removeCustomEventListeners(events::kEventPayment);
+    removeOwnListeners(*this, events::kEventPayment);
     showBalance(g_lTotalBit);
 }
 
@@ -546,23 +633,27 @@ void RodEvedLayer::touchBackHome(Widget*, TouchPhase phase) {
     if (phase != TouchPhase::Ended) return;
     playSound(1);
     if (m_session.spinning) return;
-    auto& dispatcher = engine::EventDispatcher::instance();
-    dispatcher.removeCustomEventListeners(events::kGameNotify);
-    dispatcher.removeCustomEventListeners(events::kOnBalanceChange);
+    removeListeners();
     engine::Director::instance().popScene();
 }
 
 void RodEvedLayer::backHome() {
     if (m_session.spinning) return;
-    engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+    removeListeners();
     engine::Director::instance().popScene();
 }
 
 void RodEvedLayer::loginOnDiviceOther() {
     removeChildByTag(kTagDialog);
-    engine::EventDispatcher::instance().removeCustomEventListeners(events::kGameNotify);
+    removeListeners();
     g_bDisconnected = true;
     engine::Director::instance().popToRootScene();
+}
+
+void RodEvedLayer::removeListeners() {
+    // The screen's own only: the lobby below listens to some of the same names.
+    for (const char* name : {events::kGameNotify, events::kOnBalanceChange, events::kEventPayment})
+        removeOwnListeners(*this, name);
 }
 
 // ---- 5. Reels ---------------------------------------------------------------------------------

@@ -13,8 +13,8 @@
 //   8. Win presentation: lines, big wins, jackpot, free-spin and bonus banners, bonus popup
 //
 // The custom-event listeners it registers ("GameNotify", "OnBalanceChange", "EventPayment") are
-// process-wide: every way out removes them by name. They are also owned by the screen, so none of
-// them ever reaches a destroyed one.
+// process-wide and owned by the screen: every way out removes the screen's own (the lobby below
+// listens to "OnBalanceChange" too), and none of them ever reaches a destroyed screen.
 #pragma once
 
 #include <rapidjson/document.h>
@@ -75,6 +75,11 @@ public:
     static constexpr const char* kInsufficient =
         "Số KNB của bạn không đủ để thực hiện lượt quay này. Bạn có muốn nạp KNB ngay không.";
     static constexpr const char* kTurnFreePrefix = "Số lượt quay miễn phí: ";
+    static constexpr const char* kSpinRefused = "Lượt quay không thành công. Bạn vui lòng thử lại.";
+    static constexpr const char* kSpinUnanswered = "Máy chủ không phản hồi. Bạn vui lòng thử lại sau.";
+    static constexpr const char* kAccountTag = "GetAccountInfo";
+    // A paid spin whose result has not come by then is given up.
+    static constexpr double kSpinReplySeconds = 15;
 
     // A scene holding a new slot screen, for the home screen to push.
     static std::shared_ptr<engine::Scene> createScene();
@@ -177,6 +182,16 @@ private:
     void openPayment();
     // One element of a hub message; false when the rest of the text must not be handled.
     bool handleInvocation(const rapidjson::Value& invocation);
+    // The hub's answer to one of this screen's invocations ("I" with "R" or "E").
+    void onInvocationReply(const rapidjson::Value& reply);
+    // A dialog whose close leaves to the first screen, unless one is already up: the first reason
+    // the hub session ended is the one the player reads.
+    void showLeavingDialog(const std::string& message);
+    // What every way out does before it leaves.
+    void removeListeners();
+    // Ends a paid spin that will bring no result (refused, or unanswered for too long): the screen
+    // is idle again, auto spin off, and the balance is asked from the portal.
+    void abandonSpin(const std::string& message);
     void sendTryJoin();
     void lockSpinButtons(bool locked);
     void setAutoSpinLook(bool bright, bool touchable);
@@ -209,6 +224,8 @@ private:
     std::shared_ptr<engine::ui::Text> m_lblTurnFree;
 
     std::vector<std::shared_ptr<engine::Sprite>> m_cellSprites;
+
+    std::weak_ptr<engine::Node> m_leavingDialog;
 
     std::shared_ptr<engine::ui::Widget> m_tableBet;     // "LayoutTableBet"
     std::shared_ptr<engine::ui::Widget> m_tablePrizes;  // "Panel_17"

@@ -37,7 +37,8 @@ struct SlotSession {
     int64_t bonusPrize = 0;
 
     // ---- the cycle
-    bool spinning = false;  // request sent, reels rolling or win effects running
+    bool spinning = false;    // request sent, reels rolling or win effects running
+    int spinInvocation = -1;  // the hub's number of the paid spin awaiting its result; -1 none
     bool autoSpin = false;
     bool newFreeSpins = false;  // the last result raised the free-spin count
     bool lastFreeSpin = false;  // the last result took the free-spin count from 1 to 0

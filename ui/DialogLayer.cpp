@@ -16,11 +16,14 @@
 #include "engine/action/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 
 namespace {
+
+constexpr const char* kDimTimer = "DialogLayer::updateDim";
 
 constexpr const char* kLayout = "Dialog.csb";
 constexpr int kClickSound = 1;
@@ -47,10 +50,42 @@ std::shared_ptr<DialogLayer> DialogLayer::createCommon() {
         engine::log("dialog: %s has no panel LayoutDialog", kLayout);
         return dialog;
     }
+    dialog->m_dim = dialog->m_root->getBackgroundColor();
     dialog->m_confirmPanel = findBelow(dialog->m_root.get(), "pnlNonify");
     dialog->m_exitPanel = findBelow(dialog->m_root.get(), "pnlThoat");
     dialog->m_spinner = findBelow(dialog->m_root.get(), "imgLoading");
     return dialog;
+}
+
+void DialogLayer::onEnter() {
+    updateDim();
+    schedule([this](double) { updateDim(); }, 0, kDimTimer);
+}
+
+void DialogLayer::updateDim() {
+    const auto scene = engine::Director::instance().runningScene();
+    if (!m_root || !m_dim || !scene) return;
+    const engine::Size screen = engine::Director::instance().displayConfig().designSize;
+    bool dimBelow = false;
+    bool reached = false;
+    scene->visitInDrawOrder([&](engine::Node& node) {
+        if (reached || dimBelow) return;
+        if (&node == m_root.get()) {
+            reached = true;
+            return;
+        }
+        const auto* panel = dynamic_cast<const engine::ui::Panel*>(&node);
+        if (!panel) return;
+        const auto colour = panel->getBackgroundColor();
+        const engine::Size size = panel->getContentSize();
+        dimBelow = colour && colour->a > 0 && colour->a < 255 && size.width >= screen.width &&
+                   size.height >= screen.height;
+    });
+    if (dimBelow == !m_root->getBackgroundColor()) return;
+    if (dimBelow)
+        m_root->removeBackgroundColor();
+    else
+        m_root->setBackgroundColor(engine::Color3B{m_dim->r, m_dim->g, m_dim->b}, m_dim->a);
 }
 
 std::shared_ptr<DialogLayer> DialogLayer::createDialogWaiting() {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -56,8 +57,16 @@ public:
     void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
     void touchPlay(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
 
+protected:
+    // One dim layer at most: over another one (a form's backdrop, another dialog) the dialog
+    // leaves its own backdrop clear and still takes the touches. Checked every frame while it is
+    // shown, so that it dims again once the one below has gone.
+    void onEnter() override;
+
 private:
     using Action = std::function<void(engine::Node& target)>;
+
+    void updateDim();
 
     template <class T>
     static Action bindAction(Method<T> action) {
@@ -79,6 +88,7 @@ private:
     void callOnTarget(const Action& action);
 
     std::shared_ptr<engine::ui::Panel> m_root;     // "LayoutDialog"
+    std::optional<engine::Color4B> m_dim;          // the root panel's backdrop colour
     std::shared_ptr<engine::Node> m_confirmPanel;  // "pnlNonify"
     std::shared_ptr<engine::Node> m_exitPanel;     // "pnlThoat"
     std::shared_ptr<engine::Node> m_spinner;       // "imgLoading"

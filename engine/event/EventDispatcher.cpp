@@ -1,6 +1,7 @@
 #include "engine/event/EventDispatcher.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/scene/Director.h"
 
@@ -72,6 +73,25 @@ void EventDispatcher::removeCustomEventListeners(std::string_view name) {
         listener->removed = true;
         m_nameOfListener.erase(listener->id);
     }
+}
+
+void EventDispatcher::removeCustomEventListeners(std::string_view name,
+                                                 const std::weak_ptr<const void>& owner) {
+    auto found = m_listeners.find(name);
+    if (found == m_listeners.end() || !refersToSomething(owner)) return;
+    ListenerList& list = found->second;
+    const auto sameOwner = [&owner](const auto& l) {
+        return l->hasOwner && !l->owner.owner_before(owner) && !owner.owner_before(l->owner);
+    };
+    const auto keepEnd =
+        std::stable_partition(list.begin(), list.end(), [&](const auto& l) { return !sameOwner(l); });
+    ListenerList dropped(std::make_move_iterator(keepEnd), std::make_move_iterator(list.end()));
+    list.erase(keepEnd, list.end());
+    for (const auto& listener : dropped) {
+        listener->removed = true;
+        m_nameOfListener.erase(listener->id);
+    }
+    if (list.empty()) m_listeners.erase(found);
 }
 
 void EventDispatcher::removeAllListeners() {

@@ -34,6 +34,9 @@ public:
     // not called by the rest of that dispatch. Returns false when no such listener exists.
     bool removeListener(ListenerId id);
     void removeCustomEventListeners(std::string_view name);
+    // Only the listeners of the name registered with this owner (the same object, alive or not):
+    // a screen takes back its own without silencing another's.
+    void removeCustomEventListeners(std::string_view name, const std::weak_ptr<const void>& owner);
     void removeAllListeners();
 
     // Calls the listeners of the name that exist when the call starts; listeners added meanwhile

@@ -62,10 +62,28 @@ size_t ActionManager::countFor(const Node& node) const {
     }));
 }
 
+void ActionManager::beginFrame() {
+    if (m_frameOpen) return;
+    m_frameOpen = true;
+    // Nothing is pruned while the frame is open, so the first m_frameStart entries stay the ones
+    // that existed when it began.
+    ++m_tickDepth;
+    m_frameStart = m_actions.size();
+}
+
+void ActionManager::endFrame() {
+    if (!m_frameOpen) return;
+    m_frameOpen = false;
+    --m_tickDepth;
+    pruneIfIdle();
+}
+
 void ActionManager::tick(double dt) {
     ++m_tickDepth;
     // Callbacks may start and stop actions and remove nodes: walk a copy, check each again.
-    const auto actions = m_actions;
+    const size_t count = m_frameOpen ? std::min(m_frameStart, m_actions.size()) : m_actions.size();
+    const std::vector<std::shared_ptr<Action>> actions(
+        m_actions.begin(), m_actions.begin() + static_cast<std::ptrdiff_t>(count));
     for (const auto& action : actions) {
         if (action->isStopped()) continue;
         // Held for the whole step, so a callback that removes the node cannot free it under us.

@@ -28,6 +28,9 @@ void Director::step(double elapsedSeconds) {
     const double dt = std::max(0.0, elapsedSeconds);
 
     // The order of the frame is written down in Director.h; keep the two in agreement.
+    // What the frame starts counts its time from the frame's end.
+    m_scheduler.beginFrame();
+    m_actionManager.beginFrame();
     // 1. Tasks from the main queue, even in the background: completions must not be lost.
     MainQueue::instance().drain();
     if (m_animating) {
@@ -36,6 +39,8 @@ void Director::step(double elapsedSeconds) {
         // 3. Actions.
         m_actionManager.tick(dt);
     }
+    m_scheduler.endFrame();
+    m_actionManager.endFrame();
     // 4. Scene switches asked during 1-3.
     applySceneChanges();
     // 5. Nodes removed during the frame, scenes popped or replaced included.

@@ -6,7 +6,8 @@
 //   3. advance the actions of running nodes;
 //   4. apply the scene switches requested during the frame;
 //   5. release the nodes removed during the frame.
-// The renderer draws the running scene after the step.
+// The renderer draws the running scene after the step. Timers and actions started during 1 to 3
+// take their first step in the next frame: the dt of a frame passed before they existed.
 //
 // While the animation is stopped (the application is in the background) the step skips 2 and 3:
 // virtual time does not pass, so timers and actions pause; the queue still drains so that no

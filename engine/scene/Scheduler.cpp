@@ -100,10 +100,28 @@ bool Scheduler::isScheduled(const void* owner, const std::string& key) const {
     });
 }
 
+void Scheduler::beginFrame() {
+    if (m_frameOpen) return;
+    m_frameOpen = true;
+    // Nothing is pruned while the frame is open, so the first m_frameStart entries stay the ones
+    // that existed when it began.
+    ++m_tickDepth;
+    m_frameStart = m_timers.size();
+}
+
+void Scheduler::endFrame() {
+    if (!m_frameOpen) return;
+    m_frameOpen = false;
+    --m_tickDepth;
+    pruneIfIdle();
+}
+
 void Scheduler::tick(double dt) {
     ++m_tickDepth;
     // Callbacks may schedule, unschedule and remove nodes: walk a copy, check each timer again.
-    const auto timers = m_timers;
+    const size_t count = m_frameOpen ? std::min(m_frameStart, m_timers.size()) : m_timers.size();
+    const std::vector<std::shared_ptr<Timer>> timers(m_timers.begin(),
+                                                     m_timers.begin() + static_cast<std::ptrdiff_t>(count));
     for (const auto& timer : timers) {
         if (timer->cancelled) continue;
         // Held for the whole firing: the callback may drop the last other reference to its owner.

@@ -29,8 +29,13 @@ public:
     void unschedule(const void* owner, const std::string& key);
     bool isScheduled(const void* owner, const std::string& key) const;
 
+    // As ActionManager's: timers scheduled between beginFrame() and the end of tick() start with
+    // the next frame, whose dt is the first time they live through.
+    void beginFrame();
+    void endFrame();
+
     // Advances the timers of running nodes by dt and fires the due ones, timer by timer in the
-    // order they were scheduled. Timers scheduled during the tick start with the next one.
+    // order they were scheduled. Timers scheduled during the frame or the tick start with the next.
     void tick(double dt);
 
     // Drops every timer without firing it.
@@ -57,6 +62,8 @@ private:
 
     std::vector<std::shared_ptr<Timer>> m_timers;
     int m_tickDepth = 0;
+    bool m_frameOpen = false;
+    size_t m_frameStart = 0;  // timers that existed when the open frame began
 };
 
 }  // namespace engine

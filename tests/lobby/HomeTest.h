@@ -111,6 +111,12 @@ protected:
         return true;
     }
 
+    // The screen fixture's, with its closing frame counted in `clock`: a hub that opens while the
+    // replies are taken starts its one-second delay before that frame.
+    void waitForReplies() {
+        ScreenTest::waitForReplies([this] { frames(1.0 / 60.0); });
+    }
+
     // Virtual time in frames of 1/60 s (one frame of no time for 0), counted in `clock`.
     void frames(double seconds) {
         constexpr double kFrame = 1.0 / 60.0;

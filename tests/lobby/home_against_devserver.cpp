@@ -208,13 +208,14 @@ TEST_F(HomeAgainstDevServer, AHubRefusedWhileConnectingSendsThePlayerBackThrough
     closeStartPage(*home);
     tap(widget(*home, "btn3"));
     typeLogin(*home, "demo1", "demo123");
-    ASSERT_NE(g_webSocketGame, nullptr);
+    // The refusal may already have come while the login's replies were taken: wait for its dialog.
     ASSERT_TRUE(stepUntil([&] { return hasMessage(*home, kMessageHubLost); }));
     EXPECT_EQ(g_webSocketGame, nullptr);
     // The hub is back; closing the message on the lobby empties the session and reopens the form.
+    EXPECT_EQ(dimLayers(*scene), 1);
     devGet("/dev/fault?service=hub&mode=none");
     tap(dialogClose(*home));
-    recordOpened();  // the lost hub dropped every listener of the hub's events
+    EXPECT_EQ(dimLayers(*scene), 1) << "the login form logging in again";
     EXPECT_NE(childOf<LoginLayer>(*home), nullptr);
     EXPECT_FALSE(g_bDisconnected);
     // The form logs in again by itself with the remembered account, and the room chosen goes on.

@@ -62,7 +62,7 @@ protected:
     }
 
     // Records the virtual time of every "opened" of the game hub. Subscribed before the screen
-    // subscribes, so it hears "opened" before the screen drops every listener of the name.
+    // subscribes, so it hears "opened" before the screen drops its own listener.
     void recordOpened() {
         engine::EventDispatcher::instance().addCustomEventListener(
             events::kGameNotify, [this](const engine::CustomEvent& event) {
@@ -121,7 +121,8 @@ TEST_F(HomeLobby, RoomThreeLoggedOutLogsInAndShowsTheSlotOneSecondAfterTheHubOpe
 
     ASSERT_TRUE(stepUntil([&] { return !openedAt.empty(); }));
     EXPECT_TRUE(isLoading(*home));
-    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 0u);
+    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 1u)
+        << "the lobby hands the hub over: only the recorder still listens";
     ASSERT_TRUE(stepUntil([&] { return !slotAskedAt.empty(); }, 1.0 / 60.0));
     EXPECT_NEAR(slotAskedAt[0] - openedAt[0], 1.0, 1e-9);
     frames(1.0 / 60.0);
@@ -193,6 +194,32 @@ TEST_F(HomeLobby, TheTryRoomNeedsNoLogin) {
     EXPECT_EQ(childOf<LoginLayer>(*home), nullptr);
 }
 
+// With the hub already open a paid room goes straight to the slot screen, which takes the
+// lobby's Facebook selector away as every way in does; back in the lobby, the mini games' balance
+// changes still reach it.
+TEST_F(HomeLobby, AVisitToTheSlotScreenLeavesTheLobbyFollowingTheBalance) {
+    HomeLayer::setSlotSceneFactory({});
+    auto home = openFullLobby();
+    logIn(*home);
+    g_webSocketGame = std::make_shared<SignalRClient>("http://127.0.0.1:9/signalr/negotiate", "gameHub",
+                                                      events::kGameNotify);
+    tap(widget(*home, "btn2"));
+    ASSERT_EQ(engine::Director::instance().sceneCount(), 2u);
+    EXPECT_FALSE(engine::Bridge::instance().hasCallback(bridge::kOnLoginFacebook));
+    auto slot = engine::Director::instance().runningScene()->getChildren().front();
+    engine::EventDispatcher::instance().dispatchCustomEvent(
+        events::kGameNotify,
+        R"({"M":[{"H":"gameHub","M":"joinGame","A":[{"SpinData":{"Jackpot":1,"Balance":150000}}]}]})");
+    tap(widget(*slot, "btnBack"));
+    ASSERT_EQ(engine::Director::instance().sceneCount(), 1u);
+    EXPECT_TRUE(engine::Bridge::instance().hasCallback(bridge::kOnLoginFacebook));
+
+    engine::EventDispatcher::instance().dispatchCustomEvent(events::kOnBalanceChange,
+                                                            R"({"Balance":777000, "Type":1})");
+    EXPECT_EQ(g_lTotalBit, 777000);
+    EXPECT_EQ(labelText(*home, "lblTotalStar"), "777.000");
+}
+
 struct LostHubCase {
     const char* name;
     bool facebook;
@@ -214,7 +241,7 @@ TEST_P(HomeLostHub, AcknowledgedMarksDisconnectedAndTheNextEntryLogsInAgain) {
     } else {
         typeLogin(*home, "tester", "matkhau1");
     }
-    ASSERT_NE(g_webSocketGame, nullptr);
+    // The refusal may already have come while the login's replies were taken: wait for its dialog.
     ASSERT_TRUE(stepUntil([&] { return hasMessage(*home, kMessageHubLost); }));
     frames(1.0 / 60.0);
     EXPECT_EQ(messageCount(*home), 1);
@@ -270,7 +297,15 @@ TEST_F(HomeLobby, AServerMessageWhileConnectingIsShownAndClosingItLogsInAgain) {
     engine::EventDispatcher::instance().dispatchCustomEvent(
         events::kGameNotify,
         R"({"C":"","M":[{"H":"gameHub","M":"message","A":["Tài khoản đang chơi nơi khác."]}]})");
+    // The server closes the connection after its message: the message stays the one dialog.
+    engine::EventDispatcher::instance().dispatchCustomEvent(
+        events::kGameNotify,
+        R"({"C":"","M":[{"H":"gameHub","M":"closed","A":["websocket instance closed"]}]})");
+    frames(1.0 / 60.0);
+    EXPECT_EQ(messageCount(*home), 1);
     EXPECT_TRUE(hasMessage(*home, "Tài khoản đang chơi nơi khác."));
+    EXPECT_FALSE(hasMessage(*home, kMessageHubLost));
+    EXPECT_EQ(dimLayers(*scene), 1);
     EXPECT_FALSE(isLoading(*home));
     tap(dialogClose(*home));
     EXPECT_EQ(messageCount(*home), 0);

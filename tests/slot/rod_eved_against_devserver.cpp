@@ -36,6 +36,7 @@ namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr int64_t kTryBalance = 10000000;  // what the dev server gives every try player
 
@@ -246,6 +247,41 @@ TEST_F(RodEvedAgainstDevServer, AutoSpinStopsWhenTheBalanceNoLongerPaysAStake) {
     EXPECT_TRUE(Screen::widget(*screen, "btnSpin").isTouchEnabled());
 }
 
+// The dev server refuses a spin with "R" -10002 for lines it does not know and -10001 for a stake
+// the account cannot pay: the screen is idle again, says why, and shows the server's balance.
+TEST_F(RodEvedAgainstDevServer, ASpinTheHubRefusesEndsWithTheReasonAndTheServersBalance) {
+    logInWithHub("Tester", "matkhau1");  // 200.000
+    auto& settings = engine::StoredSettings::instance();
+    settings.setString(stored::kBetLines, "21");
+    settings.setInt(stored::kTotalLine, 1);
+    auto screen = openSlot(2);
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return !screen->session().spinning; }));
+    EXPECT_THAT(Screen::messageTexts(*screen), Contains(RodEvedLayer::kSpinRefused));
+    EXPECT_TRUE(Screen::widget(*screen, "btnSpin").isTouchEnabled());
+    EXPECT_EQ(results, 0);
+    engine::Director::instance().popScene();
+
+    // One stake of room 4 on 20 lines takes it all; the client then believes it still has one.
+    settings.setString(stored::kBetLines, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+    settings.setInt(stored::kTotalLine, 20);
+    force("lose", "Tester");
+    screen = openSlot(4);
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return settled(*screen); }));
+    ASSERT_EQ(serverBalance(), 0);
+    g_lTotalBit = 200000;
+    press(*screen, "btnSpin");
+    ASSERT_TRUE(pumpUntil([&] { return !screen->session().spinning && g_lTotalBit == 0; }));
+    EXPECT_THAT(Screen::messageTexts(*screen), Contains(RodEvedLayer::kInsufficient));
+    EXPECT_EQ(label(*screen, "lblTotalStar"), "0") << "the balance the server holds";
+    EXPECT_EQ(results, 1);
+    const size_t scenes = engine::Director::instance().sceneCount();
+    screen->removeChildByTag(kTagDialog);
+    press(*screen, "btnBack");
+    EXPECT_EQ(engine::Director::instance().sceneCount(), scenes - 1);
+}
+
 TEST_F(RodEvedAgainstDevServer, TheHubDroppingMidSpinEndsInTheDisconnectionDialogAndTheFirstScreen) {
     logInWithHub("demo1", "demo123");
     auto screen = openSlot(2);
@@ -260,9 +296,11 @@ TEST_F(RodEvedAgainstDevServer, TheHubDroppingMidSpinEndsInTheDisconnectionDialo
     m_otherDevice->connect(g_strCookie);
     ASSERT_TRUE(pumpUntil([] { return g_webSocketGame == nullptr; }, 0, 0));  // the reels stand still
     ASSERT_TRUE(screen->session().spinning);
+    // The close that follows the server's message does not cover it: one dialog, the server's words.
+    EXPECT_EQ(Screen::messageCount(*screen), 1);
     const auto texts = Screen::messageTexts(*screen);
     EXPECT_THAT(texts, Contains("Tài khoản của bạn đã đăng nhập trên thiết bị khác."));
-    EXPECT_THAT(texts, Contains(RodEvedLayer::kDisconnected));
+    EXPECT_THAT(texts, Not(Contains(RodEvedLayer::kDisconnected)));
 
     ASSERT_TRUE(pumpUntil([&] { return !screen->session().spinning; }, 10)) << "the roll still ends";
     auto dialog = screen->getChildByTag(kTagDialog);
@@ -270,7 +308,8 @@ TEST_F(RodEvedAgainstDevServer, TheHubDroppingMidSpinEndsInTheDisconnectionDialo
     Screen::tap(*std::dynamic_pointer_cast<engine::ui::Widget>(dialog->findDescendantByName("btnClose")));
     EXPECT_TRUE(g_bDisconnected);
     EXPECT_EQ(engine::Director::instance().sceneCount(), 1u);
-    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 0u);
+    EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 1u)
+        << "the screen took back its own listener; the fixture's counter stays";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/ScreenHelpers.h"
 #include "app/StoredKeys.h"
@@ -309,6 +311,140 @@ TEST_F(RodEvedRules, AResultSpinAtTheTopOfTheTextRollsTheReels) {
     EXPECT_EQ(effectCount("sound/spin_reel.mp3"), 1);
 }
 
+// A paid spin that brings no result: the hub refuses it (its reply carries the spin's number and a
+// negative "R", or an "E"), or nothing comes at all. Replies to the other invocations change
+// nothing. The hub client is not connected: it numbers the invocations all the same.
+class RodEvedSpinWithoutResult : public RodEvedRules {
+protected:
+    void SetUp() override {
+        RodEvedRules::SetUp();
+        g_nMyAccountId = 12;
+        g_rpDocumentInfo.Parse(R"({"accInfo":"/api/Account/GetAccountInfo"})");
+        server.route("/api/Account/GetAccountInfo", [](const RecordedRequest&) {
+            return CannedResponse::text(200, R"({"AccountID":12,"UserName":"an","TotalBit":4321})");
+        });
+        newHub();
+    }
+
+    // A client numbering its invocations from 0 again.
+    static void newHub() {
+        g_webSocketGame =
+            std::make_shared<SignalRClient>("http://127.0.0.1:9/signalr/negotiate", "gameHub", "GameNotify");
+    }
+};
+
+TEST_F(RodEvedSpinWithoutResult, EndsOnlyOnTheSpinsOwnRefusalOrAfterFifteenSeconds) {
+    struct Case {
+        const char* name;
+        const char* button;
+        std::string reply;  // empty: none
+        double waited;
+        bool ended;
+        const char* message;  // the dialog that says why; null: none
+    } cases[] = {
+        {"short of balance", "btnSpin", R"({"I":"1","R":-10001})", 0, true, RodEvedLayer::kInsufficient},
+        {"lines refused", "btnSpin", R"({"I":"1","R":-10002})", 0, true, RodEvedLayer::kSpinRefused},
+        {"numbered as a number", "btnSpin", R"({"I":1,"R":"-10002"})", 0, true, RodEvedLayer::kSpinRefused},
+        {"failed", "btnSpin", R"({"I":"1","E":"Lỗi máy chủ."})", 0, true, RodEvedLayer::kSpinRefused},
+        {"in auto spin", "btnAutoSpin", R"({"I":"1","R":-10001})", 0, true, RodEvedLayer::kInsufficient},
+        {"the join's refusal", "btnSpin", R"({"I":"0","R":-10002})", 0, false, nullptr},
+        {"another call's refusal", "btnSpin", R"({"I":"7","R":-10001})", 0, false, nullptr},
+        {"the spin accepted, its result to come", "btnSpin", R"({"I":"1","R":1})", 14.9, false, nullptr},
+        {"no reply for fifteen seconds", "btnSpin", "", 15, true, RodEvedLayer::kSpinUnanswered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_lTotalBit = 1000000;
+        newHub();
+        auto screen = open(2);  // "PlayGame" is invocation 0
+        notify(hubMessage("joinGame", Result{}.json()));
+        tap(widget(*screen, c.button));  // "Spin" is invocation 1
+        ASSERT_TRUE(screen->session().spinning);
+        if (!c.reply.empty()) notify(c.reply);
+        advance(c.waited);
+        EXPECT_EQ(screen->session().spinning, !c.ended);
+        EXPECT_EQ(widget(*screen, "btnSpin").isTouchEnabled(), c.ended);
+        EXPECT_EQ(widget(*screen, "btnLineBet").isTouchEnabled(), c.ended);
+        if (c.ended) {
+            EXPECT_FALSE(screen->session().autoSpin);
+            EXPECT_TRUE(widget(*screen, "btnAutoSpin").isTouchEnabled());
+            EXPECT_EQ(messageCount(*screen), 1);
+            EXPECT_THAT(messageTexts(*screen), Contains(c.message));
+            waitForReplies();
+            EXPECT_EQ(label(*screen, "lblTotalStar"), "4.321") << "the balance the portal holds";
+            screen->removeChildByTag(kTagDialog);
+            const size_t scenes = engine::Director::instance().sceneCount();
+            tap(widget(*screen, "btnBack"));
+            EXPECT_EQ(engine::Director::instance().sceneCount(), scenes - 1);
+        } else {
+            EXPECT_EQ(messageCount(*screen), 0);
+            engine::Director::instance().popScene();
+        }
+    }
+}
+
+TEST_F(RodEvedSpinWithoutResult, AResultInTimeEndsTheWaitAndAGiveUpOnceHasNoSecond) {
+    auto screen = open(2);
+    notify(hubMessage("joinGame", Result{}.json()));
+    tap(widget(*screen, "btnSpin"));
+    advance(1);
+    deliver(Result{});
+    advance(20);
+    EXPECT_FALSE(screen->session().spinning);
+    EXPECT_EQ(messageCount(*screen), 0) << "the spin had its result";
+
+    tap(widget(*screen, "btnSpin"));
+    advance(15);
+    notify(R"({"I":"2","R":-10002})");  // the refusal after the screen gave the spin up
+    advance(15);
+    EXPECT_EQ(messageCount(*screen), 1);
+    EXPECT_THAT(messageTexts(*screen), Contains(RodEvedLayer::kSpinUnanswered));
+}
+
+// What the hub says when the session ends: the first reason is the one dialog, over no waiting
+// dialog (nothing it waited for will come), and a spin waiting for its result stops waiting.
+TEST_F(RodEvedSpinWithoutResult, TheEndOfTheHubSessionShowsOneDialogOverNoOtherDim) {
+    const std::string kMessage =
+        hubMessage("message", R"("Tài khoản của bạn đã đăng nhập trên thiết bị khác.")");
+    const std::string kClosed = R"({"C":"","M":[{"H":"gameHub","M":"closed","A":["x"]}]})";
+    struct Case {
+        const char* name;
+        bool spinning;  // a spin waits for its result; otherwise the join does
+        std::vector<std::string> texts;
+        const char* shown;
+    } cases[] = {
+        {"message then closed",
+         false,
+         {kMessage, kClosed},
+         "Tài khoản của bạn đã đăng nhập trên thiết bị khác."},
+        {"message then closed mid-spin",
+         true,
+         {kMessage, kClosed},
+         "Tài khoản của bạn đã đăng nhập trên thiết bị khác."},
+        {"closed alone", false, {kClosed}, RodEvedLayer::kDisconnected},
+        {"refused then closed",
+         false,
+         {R"({"I":"0","R":-10004})", kClosed},
+         RodEvedLayer::kServerUnreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(2);
+        if (c.spinning) {
+            notify(hubMessage("joinGame", Result{}.json()));
+            tap(widget(*screen, "btnSpin"));
+        }
+        for (const auto& text : c.texts)
+            notify(text);
+        advance(20);
+        EXPECT_EQ(dimLayers(*engine::Director::instance().runningScene()), 1);
+        EXPECT_EQ(messageCount(*screen), 1);
+        EXPECT_THAT(messageTexts(*screen), Contains(c.shown));
+        engine::Director::instance().popScene();
+        newHub();
+    }
+}
+
 // ---- balances and ways out -------------------------------------------------------------------
 
 TEST_F(RodEvedRules, OnlyABalanceChangeOfTheFirstCurrencyReplacesTheBalance) {
@@ -346,6 +482,43 @@ TEST_F(RodEvedRules, BackIsIgnoredDuringASpinAndLeavesWithItsListenersAfterIt) {
     tap(widget(*screen, "btnBack"));
     EXPECT_EQ(engine::Director::instance().sceneCount(), scenes - 1);
     EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kGameNotify), 0u);
+}
+
+// The lobby under the slot screen follows the mini games' balance too: leaving takes back only
+// the slot screen's own listeners, whichever way out is taken.
+TEST_F(RodEvedRules, EveryWayOutLeavesTheOtherScreensListenersInPlace) {
+    g_nMyAccountId = 12;
+    g_bNewVersion = true;
+    auto lobby = engine::Node::create();
+    scene->addChild(lobby);
+    std::vector<std::string> heard;
+    for (const char* name : {events::kOnBalanceChange, events::kGameNotify}) {
+        engine::EventDispatcher::instance().addCustomEventListener(
+            name, [&heard, name](const engine::CustomEvent&) { heard.push_back(name); },
+            lobby->weak_from_this());
+    }
+    struct Case {
+        const char* name;
+        std::function<void(RodEvedLayer&)> leave;
+    } cases[] = {
+        {"back", [](RodEvedLayer& screen) { tap(widget(screen, "btnBack")); }},
+        {"the lost hub's dialog", [](RodEvedLayer& screen) { screen.loginOnDiviceOther(); }},
+        {"the try room's dialog", [](RodEvedLayer& screen) { screen.backHome(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(2);
+        ASSERT_EQ(engine::EventDispatcher::instance().listenerCount(events::kOnBalanceChange), 2u);
+        c.leave(*screen);
+        ASSERT_EQ(engine::Director::instance().sceneCount(), 1u);
+        const std::string shown = label(*screen, "lblTotalStar");
+        heard.clear();
+        engine::EventDispatcher::instance().dispatchCustomEvent(events::kOnBalanceChange,
+                                                                R"({"Balance":5, "Type":1})");
+        engine::EventDispatcher::instance().dispatchCustomEvent(events::kGameNotify, "{}");
+        EXPECT_EQ(heard, (std::vector<std::string>{events::kOnBalanceChange, events::kGameNotify}));
+        EXPECT_EQ(label(*screen, "lblTotalStar"), shown) << "the slot screen no longer listens";
+    }
 }
 
 TEST_F(RodEvedRules, AShortBalanceOffersTopUpInsteadOfASpinWhicheverButtonIsPressed) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -29,6 +30,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/render/Label.h"
 #include "engine/storage/StoredSettings.h"
+#include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "support/LoopbackHttpServer.h"
@@ -99,6 +101,10 @@ protected:
 
     // Runs completions until every request sent has had its answer, then ends the frame.
     static void waitForReplies() {
+        waitForReplies([] { advance(1.0 / 60.0); });
+    }
+    // The same, the closing frame stepped by `frame` (a fixture that counts its virtual time).
+    static void waitForReplies(const std::function<void()>& frame) {
         using namespace std::chrono_literals;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (engine::HttpClient::instance().inFlightCount() > 0 &&
@@ -107,7 +113,7 @@ protected:
             std::this_thread::sleep_for(1ms);
         }
         engine::MainQueue::instance().drain();
-        advance(1.0 / 60.0);
+        frame();
         ASSERT_EQ(engine::HttpClient::instance().inFlightCount(), 0u);
     }
 
@@ -135,6 +141,21 @@ protected:
     }
 
     static bool isLoading(const engine::Node& screen) { return screen.getChildByTag(kTagLoading) != nullptr; }
+
+    // Visible full-screen panels with a see-through background colour: the dimming behind each
+    // dialog and form. Two stacked darken the screen to near black.
+    static int dimLayers(const engine::Node& node) {
+        if (!node.isVisible()) return 0;
+        int count = 0;
+        if (const auto* panel = dynamic_cast<const engine::ui::Panel*>(&node)) {
+            const auto color = panel->getBackgroundColor();
+            const auto size = panel->getContentSize();
+            if (color && color->a > 0 && color->a < 255 && size.width >= 1280 && size.height >= 720) ++count;
+        }
+        for (const auto& child : node.getChildren())
+            count += dimLayers(*child);
+        return count;
+    }
 
     // The requests the portal received for this path (the query left out of the comparison).
     std::vector<RecordedRequest> requestsTo(const std::string& path) const {

@@ -90,6 +90,38 @@ TEST_F(CustomEventDispatcher, ListenerRemovedMidDispatchIsNotCalledAfterwards) {
     }
 }
 
+// A screen taking back its own listener of a shared name leaves every other one of that name.
+TEST_F(CustomEventDispatcher, RemovingByOwnerTakesOnlyThatOwnersListenersOfTheName) {
+    auto screen = std::make_shared<int>(1);
+    auto other = std::make_shared<int>(2);
+    record("Balance", "screen", screen);
+    record("Balance", "screen again", screen);
+    record("Balance", "other", other);
+    record("Balance", "nobody's");
+    record("Login", "screen's login", screen);
+
+    dispatcher().removeCustomEventListeners("Balance", screen);
+    dispatcher().removeCustomEventListeners("Balance", std::weak_ptr<const void>());  // no owner: nothing
+    dispatcher().dispatchCustomEvent("Balance", "5");
+    dispatcher().dispatchCustomEvent("Login", "1");
+
+    EXPECT_EQ(calls, (std::vector<std::string>{"other:5", "nobody's:5", "screen's login:1"}));
+    EXPECT_EQ(dispatcher().listenerCount("Balance"), 2u);
+
+    // From inside its own listener, and after the owner is gone (the listener is still registered).
+    calls.clear();
+    dispatcher().addCustomEventListener(
+        "Balance", [&](const CustomEvent&) { dispatcher().removeCustomEventListeners("Balance", other); },
+        std::weak_ptr<const void>(other));
+    const std::weak_ptr<const void> gone = screen;
+    screen.reset();
+    dispatcher().removeCustomEventListeners("Login", gone);
+    dispatcher().dispatchCustomEvent("Balance", "6");
+    dispatcher().dispatchCustomEvent("Balance", "7");
+    dispatcher().dispatchCustomEvent("Login", "2");
+    EXPECT_EQ(calls, (std::vector<std::string>{"other:6", "nobody's:6", "nobody's:7"}));
+}
+
 TEST_F(CustomEventDispatcher, ListenerMayRemoveItselfWhileRunning) {
     EventDispatcher::ListenerId self = 0;
     std::string seenAfterRemoval;

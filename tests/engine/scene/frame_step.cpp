@@ -88,5 +88,39 @@ TEST_F(FrameStep, InTheBackgroundOnlyTheQueueRuns) {
     EXPECT_NEAR(action->elapsed(), 1.0, 1e-9);
 }
 
+// A reply that starts a timer or an action arrives during a frame whose dt had already passed:
+// what it starts lives through the frames after it only, whichever phase of the frame starts it.
+TEST_F(FrameStep, WhatTheFrameStartsCountsFromTheNextFrame) {
+    auto node = Node::create();
+    scene->addChild(node);
+    struct Started {
+        const char* by;
+        std::shared_ptr<RecordingAction> action;
+        int firedAt = 0;  // the frame the one-second timer fired in
+    };
+    Log log;
+    std::vector<Started> started = {
+        {"a task", nullptr, 0}, {"a timer", nullptr, 0}, {"between frames", nullptr, 0}};
+    int frame = 0;
+    auto start = [&](Started& s) {
+        s.action = std::make_shared<RecordingAction>(log);
+        node->runAction(s.action);
+        node->scheduleOnce([&s, &frame](double) { s.firedAt = frame; }, 1.0, std::string("once ") + s.by);
+    };
+    MainQueue::instance().post([&] { start(started[0]); });
+    node->scheduleOnce([&](double) { start(started[1]); }, 0, "starter");
+    frame = 1;
+    Director::instance().step(1.0 / 60);
+    start(started[2]);  // a touch between two frames: the next frame's dt is time it lived through
+    for (frame = 2; frame <= 62; ++frame)
+        Director::instance().step(1.0 / 60);
+
+    for (const Started& s : started) {
+        SCOPED_TRACE(s.by);
+        EXPECT_EQ(s.firedAt, 61) << "sixty frames of 1/60 s after the frame it started in";
+        EXPECT_NEAR(s.action->elapsed(), 61.0 / 60, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace engine
