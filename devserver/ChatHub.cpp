@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "devserver/Json.h"
+#include "engine/base/Diagnostics.h"
 
 namespace devserver {
 
@@ -44,8 +45,10 @@ Hub::Result ChatHub::invoke(HubConnection& connection, const std::string& method
         connection.chatTokens = kBurst;
         connection.chatRefilledAtMs = nowMs();
         std::string list;
+        VANTOR_NO_BOGUS_RESTRICT_BEGIN
         for (const auto& record : m_store.lastChat(group, kHistory))
             list += (list.empty() ? "" : ",") + messageJson(record);
+        VANTOR_NO_BOGUS_RESTRICT_END
         connection.invokeClient("listLastMessages", "[" + list + "]");
         return Result::ok("1");
     }

@@ -19,6 +19,7 @@
 #include "devserver/CaptchaImage.h"
 #include "devserver/Json.h"
 #include "devserver/SpinReport.h"
+#include "engine/base/Diagnostics.h"
 #include "net/Encoding.h"
 
 namespace devserver {
@@ -444,11 +445,13 @@ HttpReply Portal::history(int64_t accountId) {
 HttpReply Portal::jackpotHistory() {
     const auto records = m_store.jackpotHistory(50);
     std::string list;
+    VANTOR_NO_BOGUS_RESTRICT_BEGIN
     for (const auto& record : records)
         list += (list.empty() ? "{" : ",{") + std::string("\"CreatedTime\":") + jsonString(record.createdAt) +
                 ",\"RoomID\":" + std::to_string(record.room) +
                 ",\"Username\":" + jsonString(record.userName) +
                 ",\"PrizeValue\":" + std::to_string(record.prize) + "}";
+    VANTOR_NO_BOGUS_RESTRICT_END
     return HttpReply::json("{\"ToTal\":" + std::to_string(records.size()) + ",\"ListJackPort\":[" + list +
                            "]}");
 }

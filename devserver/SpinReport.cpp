@@ -1,6 +1,7 @@
 #include "devserver/SpinReport.h"
 
 #include "devserver/Json.h"
+#include "engine/base/Diagnostics.h"
 
 namespace devserver {
 
@@ -13,8 +14,10 @@ std::string SpinReport::json(const std::string& extra) const {
         out += ",\"IsJackpot\":";
         out += outcome->jackpot ? "true" : "false";
         out += ",\"SlotsData\":[";
+        VANTOR_NO_BOGUS_RESTRICT_BEGIN
         for (size_t i = 0; i < outcome->grid.size(); ++i)
             out += (i ? "," : "") + std::to_string(outcome->grid[i]);
+        VANTOR_NO_BOGUS_RESTRICT_END
         out += "],\"PrizesData\":[";
         for (size_t i = 0; i < outcome->lineWins.size(); ++i) {
             const LineWin& win = outcome->lineWins[i];

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "devserver/Json.h"
+#include "engine/base/Diagnostics.h"
 #include "net/Encoding.h"
 
 namespace devserver {
@@ -516,7 +517,9 @@ SpinResult Store::settleSpin(const SpinSettlement& spin) {
     if (outcome.jackpot) {
         result.jackpotPaid = walletBalance(poolWallet);
         transfer(poolWallet, player, kBit, result.jackpotPaid, "jackpot");
+        VANTOR_NO_BOGUS_RESTRICT_BEGIN
         const int64_t seed = std::stoll("0" + setting("poolSeed" + std::to_string(spin.room)));
+        VANTOR_NO_BOGUS_RESTRICT_END
         transfer(house, poolWallet, kBit, seed, "pool seed");
         Database::Query(m_db, "INSERT INTO jackpot_wins(account_id, room, at, prize) VALUES(?, ?, ?, ?)")
             .bind(1, spin.accountId)

@@ -30,12 +30,13 @@ struct Touch {
     Vec2 startLocation;
 };
 
-// Written with designated initializers: {.onBegan = ..., .onEnded = ..., .swallow = true}.
+// Written with designated initializers: {.onBegan = ..., .onEnded = ..., .swallow = true}. Every
+// field has a default, so that leaving one out is no mistake (nor a GCC warning).
 struct TouchListener {
-    std::function<bool(const Touch&)> onBegan;  // true claims the touch
-    std::function<void(const Touch&)> onMoved;
-    std::function<void(const Touch&)> onEnded;
-    std::function<void(const Touch&)> onCancelled;
+    std::function<bool(const Touch&)> onBegan{};  // true claims the touch
+    std::function<void(const Touch&)> onMoved{};
+    std::function<void(const Touch&)> onEnded{};
+    std::function<void(const Touch&)> onCancelled{};
     bool swallow = false;  // a claim hides the beginning from the listeners behind
 };
 

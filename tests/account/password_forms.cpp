@@ -427,7 +427,9 @@ TEST_F(PasswordFormsTest, EachChangeReplyGivesItsMessage) {
         EXPECT_EQ(form->getChildByTag(kTagLoading), nullptr) << c.what;
         EXPECT_NE(form->getParent(), nullptr) << c.what;
         EXPECT_EQ(messageCount(*form), c.message.empty() ? 0 : 1) << c.what;
-        if (!c.message.empty()) EXPECT_THAT(messageTexts(*form), Contains(c.message)) << c.what;
+        if (!c.message.empty()) {
+            EXPECT_THAT(messageTexts(*form), Contains(c.message)) << c.what;
+        }
         EXPECT_EQ(showsOk(*form), c.done) << c.what;
         // The texts stay for another try, whatever came.
         EXPECT_EQ(form->getOldPasswordBox()->getText(), "matkhau-cu") << c.what;
@@ -448,7 +450,9 @@ TEST_F(PasswordFormsTest, EachRecoveryReplyGivesItsMessage) {
         EXPECT_EQ(form->getChildByTag(kTagLoading), nullptr) << c.what;
         EXPECT_NE(form->getParent(), nullptr) << c.what;
         EXPECT_EQ(messageCount(*form), c.message.empty() ? 0 : 1) << c.what;
-        if (!c.message.empty()) EXPECT_THAT(messageTexts(*form), Contains(c.message)) << c.what;
+        if (!c.message.empty()) {
+            EXPECT_THAT(messageTexts(*form), Contains(c.message)) << c.what;
+        }
         EXPECT_EQ(showsOk(*form), c.done) << c.what;
         EXPECT_EQ(form->getUserNameBox()->getText(), "demo1") << c.what;
         form->removeFromParent();

@@ -415,7 +415,9 @@ TEST_F(RegisterTest, EachCaptchaReplyGivesItsMessageAndKeepsTheOldOneOnFailure) 
         waitForReplies();
         EXPECT_EQ(form->getChildByTag(kTagLoading), nullptr) << c.what;
         EXPECT_EQ(dialogCount(*form), c.message.empty() ? 0 : 1) << c.what;
-        if (!c.message.empty()) EXPECT_THAT(dialogTexts(*form), testing::Contains(c.message)) << c.what;
+        if (!c.message.empty()) {
+            EXPECT_THAT(dialogTexts(*form), testing::Contains(c.message)) << c.what;
+        }
         EXPECT_EQ(form->getCaptchaView()->getVerify(), c.replaced ? "tok-x" : verifyBefore) << c.what;
         EXPECT_EQ(shownPictureWidth(*form), c.replaced ? pictureWidth(pictureB) : widthBefore) << c.what;
         EXPECT_EQ(spriteCount(*form), 1) << c.what;

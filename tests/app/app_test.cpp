@@ -80,7 +80,9 @@ TEST_F(SoundTest, EveryKindPlaysItsFileOnceAtNeutralPitchPanAndGain) {
         EXPECT_EQ(effect.gain, 1.0f);
         // Only the jackpot stops the music before its effect.
         EXPECT_EQ(m_audio->calls().size(), kind == 9 ? 2u : 1u) << kind;
-        if (kind == 9) EXPECT_EQ(m_audio->calls().front().kind, Call::StopMusic);
+        if (kind == 9) {
+            EXPECT_EQ(m_audio->calls().front().kind, Call::StopMusic);
+        }
     }
     m_audio->clear();
     for (int kind : {-1, 11, 1000})

@@ -60,7 +60,9 @@ protected:
         for (const auto& shot : expected) {
             const auto file = m_dir / shot;
             EXPECT_TRUE(std::filesystem::exists(file)) << shot << "\n" << output;
-            if (std::filesystem::exists(file)) EXPECT_GT(std::filesystem::file_size(file), 10000u) << shot;
+            if (std::filesystem::exists(file)) {
+                EXPECT_GT(std::filesystem::file_size(file), 10000u) << shot;
+            }
         }
         return expected.size();
     }

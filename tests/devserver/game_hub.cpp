@@ -78,7 +78,9 @@ TEST_F(GameHubTest, ForcedOutcomesSettleExactlyWhatTheResultShows) {
         EXPECT_EQ(balanceOf(demo.cookie), data["Balance"].GetInt64()) << c.outcome << ": the store agrees";
         EXPECT_GE(data["PrizesData"].Size(), c.minimumLineWins) << c.outcome;
         EXPECT_GE(prize, c.minimumPrize) << c.outcome;
-        if (c.minimumPrize == 0) EXPECT_EQ(prize, 0) << c.outcome;
+        if (c.minimumPrize == 0) {
+            EXPECT_EQ(prize, 0) << c.outcome;
+        }
         EXPECT_EQ(data["IsJackpot"].GetBool(), c.jackpot) << c.outcome;
         EXPECT_EQ(report["BonusGame"]["StartBonus"].GetInt() > 0, c.bonus) << c.outcome;
         EXPECT_EQ(data["TotalFreeSpin"].GetInt(), c.freeSpins) << c.outcome;
@@ -98,7 +100,9 @@ TEST_F(GameHubTest, ForcedOutcomesSettleExactlyWhatTheResultShows) {
                       data["Balance"].GetInt64());
             EXPECT_EQ(outcomeOf(client->call("FinishBonusGame", "")), "-10004") << "a bonus ends once";
         }
-        if (c.freeSpins > 0) EXPECT_STREQ(data["Lines"].GetString(), "1,2,5");
+        if (c.freeSpins > 0) {
+            EXPECT_STREQ(data["Lines"].GetString(), "1,2,5");
+        }
         balance = data["Balance"].GetInt64();
         m_pool = data["Jackpot"].GetInt64();
     }
@@ -132,7 +136,9 @@ TEST_F(GameHubTest, QueuedOutcomesPlayOneASpinInOrderOwnFirstThenAnyones) {
         const auto report = spin(*client, "1,2,5");
         ASSERT_TRUE(report.HasMember("SpinData")) << e.outcome;
         EXPECT_EQ(report["SpinData"]["IsJackpot"].GetBool(), e.prize < 0) << e.outcome;
-        if (e.prize >= 0) EXPECT_EQ(report["SpinData"]["TotalPrizeValue"].GetInt64(), e.prize) << e.outcome;
+        if (e.prize >= 0) {
+            EXPECT_EQ(report["SpinData"]["TotalPrizeValue"].GetInt64(), e.prize) << e.outcome;
+        }
     }
     // A try spin has no account: the last of anyone's is its, on all 20 lines of 10 000, where the
     // three bells pay on lines 1, 12 and 17.

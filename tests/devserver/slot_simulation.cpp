@@ -197,13 +197,19 @@ TEST(SlotSimulation, ForcedOutcomesPayWhatTheyPromiseOnAnyLineSelection) {
             const SpinOutcome outcome = machine.spin(lines, 10, c.forced);
             const auto label = ::testing::Message() << "outcome " << static_cast<int>(c.forced) << ", "
                                                     << lines.size() << " lines from " << lines.front();
-            if (!c.jackpot) EXPECT_EQ(outcome.linePrize > 0, c.linePrize) << label;
+            if (!c.jackpot) {
+                EXPECT_EQ(outcome.linePrize > 0, c.linePrize) << label;
+            }
             EXPECT_GE(outcome.linePrize, c.minimumPerLineBet * 10) << label;
-            if (c.maximumPerLineBet) EXPECT_LE(outcome.linePrize, c.maximumPerLineBet * 10) << label;
+            if (c.maximumPerLineBet) {
+                EXPECT_LE(outcome.linePrize, c.maximumPerLineBet * 10) << label;
+            }
             EXPECT_EQ(outcome.freeSpinsAwarded > 0, c.freeSpins) << label;
             EXPECT_EQ(outcome.bonusMultiplier > 0, c.bonus) << label;
             EXPECT_EQ(outcome.jackpot, c.jackpot) << label;
-            if (c.jackpot) EXPECT_EQ(outcome.jackpotLine, lines.front()) << label;
+            if (c.jackpot) {
+                EXPECT_EQ(outcome.jackpotLine, lines.front()) << label;
+            }
         }
 }
 

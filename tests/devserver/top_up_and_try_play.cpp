@@ -40,7 +40,9 @@ TEST_F(TopUpAndTryPlay, ScratchCardsCreditTheirAmountOnce) {
         const auto reply = topUp(c.type, c.serial, c.pin, c.account);
         ASSERT_TRUE(reply.IsObject()) << c.what;
         EXPECT_EQ(reply["amount"].GetInt(), c.amount) << c.what;
-        if (c.description) EXPECT_STREQ(reply["description"].GetString(), c.description) << c.what;
+        if (c.description) {
+            EXPECT_STREQ(reply["description"].GetString(), c.description) << c.what;
+        }
         expected += c.amount;
         EXPECT_EQ(balanceOf(demo.cookie), expected) << c.what;
     }

@@ -386,7 +386,9 @@ TEST_P(HomeNameReply, NamesThePlayerOnlyWhenThePortalAgrees) {
     waitForReplies();
     EXPECT_FALSE(isLoading(*home));
     EXPECT_EQ(messageCount(*home), GetParam().message.empty() ? 0 : 1);
-    if (!GetParam().message.empty()) EXPECT_TRUE(hasMessage(*home, GetParam().message));
+    if (!GetParam().message.empty()) {
+        EXPECT_TRUE(hasMessage(*home, GetParam().message));
+    }
     EXPECT_EQ(home->getChildByTag(HomeLayer::kTagCreateName) == nullptr, GetParam().named);
     EXPECT_EQ(g_szUSerFullName, GetParam().named ? "Người Thử" : "");
     EXPECT_EQ(labelText(*home, "lblName"), GetParam().named ? "Người Thử" : "");

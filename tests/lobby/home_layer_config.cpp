@@ -243,8 +243,9 @@ TEST_P(HomeVersion, DecidesTheLobby) {
     tap(dialogClose(*home));
     EXPECT_EQ(bridgeNames(),
               c.market.empty() ? std::vector<std::string>{} : std::vector<std::string>{"openMarketLink"});
-    if (!c.market.empty())
+    if (!c.market.empty()) {
         EXPECT_EQ(engine::valueOf(bridgeMessages->messages()[0].values, "call_string").text(), c.market);
+    }
     EXPECT_EQ(ends, 1);
 }
 

@@ -28,11 +28,11 @@ struct Result {
     int freeSpins = 0;
     bool isJackpot = false;
     std::vector<int> slots = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3};
-    std::vector<std::pair<int, std::vector<int>>> lines;  // LineID and its cells
+    std::vector<std::pair<int, std::vector<int>>> lines{};  // LineID and its cells
     int64_t win = 0;
     int bonusMultiplier = 0;  // 0: no bonus
     int64_t bonusPrize = 0;
-    std::string freeLines;  // "Lines" of an interrupted series (join)
+    std::string freeLines{};  // "Lines" of an interrupted series (join)
     int totalLine = 0;
 
     std::string json() const {

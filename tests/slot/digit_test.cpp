@@ -81,7 +81,9 @@ TEST_P(DigitGlyphs, LaysTheCharactersOutCentredOnThePosition) {
         digit->setString(c.input);
 
     EXPECT_EQ(digit->getString(), c.shown);
-    if (c.value) EXPECT_EQ(digit->getValue(), *c.value);
+    if (c.value) {
+        EXPECT_EQ(digit->getValue(), *c.value);
+    }
     EXPECT_EQ(glyphsOf(*digit), c.glyphs);
     const float cellHeight = static_cast<float>(digit->getCellHeight());
     for (const auto& child : digit->getChildren()) {

@@ -9,6 +9,7 @@
 
 #include "app/ScreenHelpers.h"
 #include "app/StoredKeys.h"
+#include "engine/base/Diagnostics.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/Image.h"
 #include "net/SignalRClient.h"
@@ -186,8 +187,10 @@ TEST_F(RodEvedRules, QuickSelectionsPickEvenOddNoneOrAllLines) {
     std::string even, odd, all;
     for (int n = 1; n <= 20; ++n) {
         std::string& parity = n % 2 ? odd : even;
+        VANTOR_NO_BOGUS_RESTRICT_BEGIN
         parity += (parity.empty() ? "" : ",") + std::to_string(n);
         all += (all.empty() ? "" : ",") + std::to_string(n);
+        VANTOR_NO_BOGUS_RESTRICT_END
     }
     struct Case {
         const char* button;

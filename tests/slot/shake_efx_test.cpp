@@ -101,8 +101,12 @@ TEST_P(ShakeStrength, EveryFrameStaysWithinTheStrengthAndMoves) {
         ASSERT_LT(offset.x, c.strengthX == 0 ? 1e-9f : c.strengthX) << "frame " << frame;
         ASSERT_GE(offset.y, -c.strengthY) << "frame " << frame;
         ASSERT_LT(offset.y, c.strengthY == 0 ? 1e-9f : c.strengthY) << "frame " << frame;
-        if (c.strengthX == 0) ASSERT_EQ(offset.x, 0);
-        if (c.strengthY == 0) ASSERT_EQ(offset.y, 0);
+        if (c.strengthX == 0) {
+            ASSERT_EQ(offset.x, 0);
+        }
+        if (c.strengthY == 0) {
+            ASSERT_EQ(offset.y, 0);
+        }
         seen.insert({offset.x, offset.y});
     }
     // A new place nearly every frame, reaching out towards the strength.

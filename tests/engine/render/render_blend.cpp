@@ -35,9 +35,9 @@ struct BlendCase {
     Vec2 scale{1, 1};
     uint8_t opacity = 255;
     Color3B color = Color3B::white();
-    Vec2 position{320, 180};        // the sprite's centre, on the edge of the backdrop
-    std::optional<Rect> clip;       // a clipping node around the sprite
-    std::optional<Rect> atlasRect;  // a rectangle of the 64 x 48 picture, not all of it
+    Vec2 position{320, 180};          // the sprite's centre, on the edge of the backdrop
+    std::optional<Rect> clip{};       // a clipping node around the sprite
+    std::optional<Rect> atlasRect{};  // a rectangle of the 64 x 48 picture, not all of it
     bool opaquePicture = false;
     bool ownLoop = true;  // whether the engine's loop is the one that draws it
     friend void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }

@@ -142,7 +142,9 @@ TEST_F(StoredSecrets, UnusableDeviceKeyStoresNothing) {
         store.flush();
         EXPECT_EQ(other.everyFileContent().find(kPlaintext), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(keyPath));
-        if (std::filesystem::is_regular_file(keyPath)) EXPECT_EQ(std::filesystem::file_size(keyPath), 5u);
+        if (std::filesystem::is_regular_file(keyPath)) {
+            EXPECT_EQ(std::filesystem::file_size(keyPath), 5u);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "engine/base/Diagnostics.h"
 #include "engine/storage/StoredSettings.h"
 
 namespace engine {
@@ -148,7 +149,9 @@ TEST(StoredSettings, SetsSurviveAProcessKilledWithoutClosing) {
         StoredSettings settings;
         if (!settings.open(folder.path())) return 1;
         for (int i = 0; i < 50; ++i) {
+            VANTOR_NO_BOGUS_RESTRICT_BEGIN
             if (!settings.setInt("n" + std::to_string(i), i)) return 2;
+            VANTOR_NO_BOGUS_RESTRICT_END
         }
         if (!settings.setSecret("password", "p")) return 3;
         ::kill(::getpid(), SIGKILL);
@@ -158,8 +161,10 @@ TEST(StoredSettings, SetsSurviveAProcessKilledWithoutClosing) {
 
     StoredSettings settings;
     ASSERT_TRUE(settings.open(folder.path()));
+    VANTOR_NO_BOGUS_RESTRICT_BEGIN
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(settings.getInt("n" + std::to_string(i), -1), i);
+    VANTOR_NO_BOGUS_RESTRICT_END
     EXPECT_EQ(settings.getSecret("password"), "p");
 }
 

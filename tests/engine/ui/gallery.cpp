@@ -43,7 +43,9 @@ TEST_F(Gallery, LoadsEveryKindWithEveryPictureAndFont) {
     std::set<std::string> names;
     root->visitInDrawOrder([&](Node& node) {
         kinds.insert(typeid(node));
-        if (!node.getName().empty()) EXPECT_TRUE(names.insert(node.getName()).second) << node.getName();
+        if (!node.getName().empty()) {
+            EXPECT_TRUE(names.insert(node.getName()).second) << node.getName();
+        }
     });
     for (const std::type_index kind :
          {std::type_index(typeid(Panel)), std::type_index(typeid(Button)), std::type_index(typeid(Text)),

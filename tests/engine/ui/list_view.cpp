@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Diagnostics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Panel.h"
@@ -35,7 +36,9 @@ protected:
 
     void fill(int rows) {
         for (int i = 0; i < rows; ++i) {
+            VANTOR_NO_BOGUS_RESTRICT_BEGIN
             list->pushBackCustomItem(row("r" + std::to_string(i)));
+            VANTOR_NO_BOGUS_RESTRICT_END
         }
     }
 

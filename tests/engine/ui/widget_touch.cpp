@@ -237,7 +237,9 @@ TEST_P(RemovalInHandler, TheTouchEndsCleanlyAndTheWidgetsAreReleased) {
     EXPECT_EQ(calls, phase == TouchPhase::Began ? 1 : phase == TouchPhase::Moved ? 2 : 3);
     Director::instance().step(0);
     EXPECT_TRUE(weakButton.expired());
-    if (removes == Removes::Grandparent) EXPECT_TRUE(weakPanel.expired());
+    if (removes == Removes::Grandparent) {
+        EXPECT_TRUE(weakPanel.expired());
+    }
     EXPECT_FALSE(touches().isTouching());
 }
 
