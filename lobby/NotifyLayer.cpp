@@ -60,6 +60,25 @@ void NotifyLayer::build(int form) {
     checkEvent();
 }
 
+void NotifyLayer::placeIn(const engine::Node& area) {
+    if (!m_pnlNotify || !m_pnlNotify->getParent()) return;
+    const engine::Size size = area.getContentSize();
+    const engine::Node& parent = *m_pnlNotify->getParent();
+    const engine::Vec2 from = parent.convertToNodeSpace(area.convertToWorldSpace({0, 0}));
+    const engine::Vec2 to = parent.convertToNodeSpace(area.convertToWorldSpace({size.width, size.height}));
+    const engine::Size before = m_pnlNotify->getContentSize();
+    m_pnlNotify->setAnchorPoint({0, 0});
+    m_pnlNotify->setPosition(from);
+    m_pnlNotify->setContentSize({to.x - from.x, to.y - from.y});
+    m_nWidth = static_cast<int>(to.x - from.x);
+    if (m_lblContent) {
+        // As far from the right edge and the middle as the layout put it.
+        m_startPos =
+            m_startPos + engine::Vec2{to.x - from.x - before.width, (to.y - from.y - before.height) / 2};
+        m_lblContent->setPosition(m_startPos);
+    }
+}
+
 void NotifyLayer::checkEvent() {
     const std::string notify = config::text({"notify"});
     const std::string address = notify + "?appID=" + kAppId;

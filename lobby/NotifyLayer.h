@@ -31,6 +31,11 @@ public:
     // where its layout puts it.
     static std::shared_ptr<NotifyLayer> create(int form);
 
+    // Moves the strip onto the area's rectangle of the screen, at its width, the notice starting
+    // again from the strip's right edge: for a screen with no room where the layout puts the strip.
+    // The scroll measures the strip when the first notice arrives, so this comes before that.
+    void placeIn(const engine::Node& area);
+
     // Sends the notice request.
     void checkEvent();
     void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);

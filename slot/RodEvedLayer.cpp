@@ -196,7 +196,10 @@ void RodEvedLayer::build() {
 
     if (g_nMyAccountId != 0 && g_bNewVersion) {
         engine::log("RodEvedLayer: the mini-game launcher is not part of this build yet");
-        addChild(NotifyLayer::create(1), kZOrderNotify, "NotifyLayer");
+        auto notice = NotifyLayer::create(1);
+        addChild(notice, kZOrderNotify, "NotifyLayer");
+        // Where the lobby shows the strip, the reel frame is: this screen's layout names its place.
+        if (auto area = m_layoutMain->getChildByNameRecursive("pnlNotifyArea")) notice->placeIn(*area);
         engine::EventDispatcher::instance().addCustomEventListener(
             events::kOnBalanceChange, [this](const engine::CustomEvent& event) { onChangeBalance(event); },
             weak_from_this());

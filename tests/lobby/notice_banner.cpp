@@ -113,6 +113,43 @@ TEST_F(NoticeBanner, OneNoticeScrollsOutOfTheStripAndStartsAgainForEver) {
     }
 }
 
+// A screen with no room where the layout puts the strip gives it another place: the strip takes
+// the area's rectangle, the notice starts at its right edge and scrolls across its width.
+TEST_F(NoticeBanner, PlacedInAnAreaTheStripTakesItsRectangleAndScrollsAcrossItsWidth) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_reply = CannedResponse::text(200, R"([{"content":"Khuyến mãi nạp thẻ 50%","url":""}])");
+    }
+    auto holder = engine::Node::create();
+    holder->setPosition({20, 10});  // the area's own parent is not at the screen's origin
+    scene->addChild(holder);
+    auto area = engine::Node::create();
+    area->setPosition({825, 654});
+    area->setContentSize({338, 40});
+    holder->addChild(area);
+    auto banner = NotifyLayer::create(1);
+    scene->addChild(banner, 1, "NotifyLayer");
+    banner->placeIn(*area);
+    waitForReplies();
+
+    const auto& panel = strip(*banner);
+    EXPECT_EQ(panel.convertToWorldSpace({0, 0}), (engine::Vec2{845, 664}));
+    EXPECT_EQ(panel.convertToWorldSpace({338, 40}), (engine::Vec2{1183, 704}));
+    EXPECT_EQ(panel.getContentSize(), (engine::Size{338, 40}));
+
+    auto& text = label(*banner);
+    const engine::Vec2 start = text.getPosition();
+    // As far from the right edge and the middle as the layout puts it (half a point in from the edge).
+    EXPECT_NEAR(start.x, 338, 1);
+    EXPECT_NEAR(start.y, 20, 1);
+    const float distance = -(338 + text.getContentSize().width + 10);
+    EXPECT_FLOAT_EQ(banner->getScrollDistance(), distance);
+    advance(19.9);
+    EXPECT_NEAR(text.getPosition().x, start.x + distance * 19.9f / 20, kTolerance);
+    advance(0.1);
+    EXPECT_NEAR(text.getPosition().x, start.x, kTolerance);
+}
+
 // The distance is taken once, with the first notice: a longer one is cut off before it has left
 // the strip, a shorter one waits out of sight. Either way every notice takes 20 s.
 TEST_F(NoticeBanner, EveryNoticeScrollsByTheDistanceOfTheFirstAndTheIndexWraps) {

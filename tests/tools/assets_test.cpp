@@ -1,12 +1,15 @@
 // The generated assets folder holds what the game asks for, in a shape the game can use.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "GeneratedAssets.h"
+#include "slot/PayTable.h"
 #include "slot/PaylineTable.h"
 #include "tools/assetgen/RequiredAssets.h"
+#include "tools/assetgen/art/RoomCards.h"
 
 using namespace assets_test;
 namespace fs = std::filesystem;
@@ -142,23 +145,44 @@ TEST(GeneratedAssets, DigitStripsHoldElevenCellsThatDoNotTouch) {
     }
 }
 
-// Payline n is shown with "line<n>.png" over the reels, scaled by 1.25 and centred on the reel
-// panel (1006 x 532, cell centres at x = 109 + 197 column, y = 435 - 169 row from the bottom): the
-// line crosses the centre of its own cell in every column and none of the other two.
+// Payline n is shown with "line<n>.png" centred on the reel panel (1006 x 532, cell centres at
+// x = 109 + 197 column, y = 435 - 169 row from the bottom), scaled by 1.25 with its cells: the line
+// crosses the centre of its own cell in every column and none of the other two. (Where its number
+// badges land on the slot screen is the slot screen's test.)
 TEST(GeneratedAssets, PaylinePicturesFollowThePaylineTable) {
     for (int n = 1; n <= kPaylineCount; ++n) {
         SCOPED_TRACE("line " + std::to_string(n));
         auto line = frameImage("line" + std::to_string(n) + ".png");
         ASSERT_TRUE(line);
-        EXPECT_NEAR(line->w * 1.25, 1006, 2);
         EXPECT_NEAR(line->h * 1.25, 532, 2);
+        EXPECT_GE(line->w * 1.25, 1006) << "narrower than the reels";
+        EXPECT_EQ(line->w % 2, 0) << "its centre falls between two pixels, on the panel's centre";
         for (int col = 0; col < kReelColumns; ++col)
             for (int row = 0; row < kReelRows; ++row) {
-                int x = int((109 + 197 * col) / 1.25), y = line->h - int((435 - 169 * row) / 1.25);
+                int x = line->w / 2 + int(std::lround((109 + 197 * col - 503) / 1.25));
+                int y = line->h / 2 - int(std::lround((435 - 169 * row - 266) / 1.25));
                 bool onLine = paylineRows(n)[col] == row;
                 EXPECT_EQ(line->anyOpaque(x - 2, y - 2, 5, 5, 200), onLine)
                     << "column " << col << ", row " << row;
             }
+    }
+}
+
+// A room card promises nothing the room does not give: the three paid rooms and the try room each
+// show a line symbol, worth more as the stake grows; none shows the free-spin scatter ("FREE"),
+// which beside the try room reads as a second free room, nor the bonus coin.
+TEST(GeneratedAssets, RoomCardsShowLineSymbolsWorthMoreAsTheStakeGrows) {
+    for (size_t room = 0; room < assetgen::kRoomCardSymbols.size(); ++room) {
+        const int symbol = assetgen::kRoomCardSymbols[room];
+        SCOPED_TRACE("room card " + std::to_string(room + 1) + ", symbol " + std::to_string(symbol));
+        EXPECT_NE(symbol, slot::kScatterSymbol);
+        EXPECT_NE(symbol, slot::kBonusSymbol);
+        ASSERT_GE(symbol, 1);
+        ASSERT_LE(symbol, static_cast<int>(slot::kLinePays.size())) << "not a symbol that pays on a line";
+        if (room > 0) {
+            const int before = assetgen::kRoomCardSymbols[room - 1];
+            EXPECT_GT(slot::kLinePays[symbol - 1][0], slot::kLinePays[before - 1][0]);
+        }
     }
 }
 

@@ -55,24 +55,29 @@ void sparkle(Image& img, float x, float y, float r, float opacity) {
 }  // namespace
 
 // ---- Paylines ------------------------------------------------------------------------------------
-// The win presentation shows "line%d.png" centred at (639, 366) of the screen, at scale 1.25 when
-// one line is shown with its cells (and 1.5 in the summary). At 1.25 the picture covers the reel
-// panel "pnlSpin" (1006 x 532, centre cell at (503, 266)) exactly when the panel is centred there,
-// so the picture is the panel's size divided by 1.25 and its cell centres are the panel's
-// (x = 109 + 197 c, y = 435 - 169 r from the bottom) divided by 1.25.
+// The win presentation shows "line%d.png" centred on the reel panel "pnlSpin" (1006 x 532, its
+// centre at (639, 366) of the screen): at scale 1.25 one line with its cells, at 1.5 the lines
+// summary. The line runs through its five cell centres as they lie at 1.25 (the panel's
+// x = 109 + 197 c, y = 435 - 169 r from the bottom, divided by 1.25 around the panel's centre).
+// Its number badges stand apart from it, beside the reel frame: at 1.5 in the screen's side
+// margins, between the widgets there, one place per line and side so that all twenty numbers read
+// when every line won. At 1.25 the same badges come to rest on the frame's rim.
 namespace {
 
-constexpr float kLineScale = 1.25f;
-constexpr int kLineW = 805, kLineH = 426;
+constexpr float kLineScale = 1.25f, kSummaryScale = 1.5f;
+constexpr int kLineW = 856, kLineH = 426;  // wide enough to reach the margins at 1.5
+constexpr float kBadgeRadius = 9.5f, kBadgeRim = 1.25f;
 
 Vec paylineCellCentre(int column, int row) {
-    float px = 109.f + 197.f * column, py = 435.f - 169.f * row;  // panel, origin bottom-left
-    return {px / kLineScale, kLineH - py / kLineScale};
+    const float px = 109.f + 197.f * column - 503.f, py = 435.f - 169.f * row - 266.f;  // from the centre
+    return {kLineW / 2.f + px / kLineScale, kLineH / 2.f - py / kLineScale};
 }
 
-// Where payline n's number badge sits at one end (column 0 or 4): the lines that end on the same
-// row share the margin beside it in two staggered columns of four, so that when several of them
-// are shown together every number still reads.
+// Where payline n's badge sits at one end (column 0 or 4), in screen points of the lines summary
+// (centred at (639, 366), scale 1.5), turned into the picture's pixels. The lines that end on the
+// same row share a block of three columns beside that row, filled row by row from the reels
+// outwards; the blocks of the top, middle and bottom rows leave room for the margins' widgets
+// between them (the layout of the slot screen keeps its labels and buttons there).
 Vec badgeCentre(int n, int endColumn) {
     const int row = paylineRows(n)[endColumn];
     int index = 0, count = 0;
@@ -81,10 +86,14 @@ Vec badgeCentre(int n, int endColumn) {
         if (other < n) ++index;
         ++count;
     }
-    const float rowY = paylineCellCentre(endColumn, row).y;
-    const float y = rowY + (index - (count - 1) / 2.f) * 18.f;
-    const float inset = index % 2 ? 50.f : 19.f;
-    return {endColumn == 0 ? inset : kLineW - inset, y};
+    constexpr float kBlockCentreY[kReelRows] = {600, 356, 162};
+    constexpr float kFromCentreX[3] = {545, 582, 619};  // columns from the reels outwards
+    constexpr float kPitchY = 36;
+    const int rows = (count + 2) / 3;
+    const float y = kBlockCentreY[row] + ((rows - 1) / 2.f - index / 3) * kPitchY;
+    const float dx = kFromCentreX[index % 3];
+    const float x = endColumn == 0 ? 639 - dx : 639 + dx;
+    return {kLineW / 2.f + (x - 639) / kSummaryScale, kLineH / 2.f - (y - 366) / kSummaryScale};
 }
 
 }  // namespace
@@ -96,10 +105,8 @@ void genPaylines(Output& out) {
         Image img(kLineW, kLineH);
         const auto& rows = paylineRows(n);
         std::vector<Vec> pts;
-        pts.push_back(badgeCentre(n, 0));
         for (int col = 0; col < kReelColumns; ++col)
             pts.push_back(paylineCellCentre(col, rows[col]));
-        pts.push_back(badgeCentre(n, kReelColumns - 1));
         Mask outer = Mask::fill(kLineW, kLineH, Path().stroke(pts, 16));
         Mask body = Mask::fill(kLineW, kLineH, Path().stroke(pts, 10));
         Mask core = Mask::fill(kLineW, kLineH, Path().stroke(pts, 3.5f));
@@ -107,14 +114,14 @@ void genPaylines(Output& out) {
         img.fill(outer, darker(c, 0.6f));
         img.fill(body, c);
         img.fill(core, lighter(c, 0.7f));
-        // Number badges at both ends.
-        for (Vec end : {pts.front(), pts.back()}) {
-            Mask disc = Mask::fill(kLineW, kLineH, Path().circle(end.x, end.y, 16));
-            img.fill(disc.grown(2.5f), darker(c, 0.6f));
-            img.fill(disc,
-                     *radial({end.x - 4, end.y - 5}, 22, {{0.f, lighter(c, 0.5f)}, {1.f, darker(c, 0.25f)}}));
-            TextLook t = whiteCaption(Face::CondensedBold, 21, darker(c, 0.7f));
-            drawTextFit(img, std::to_string(n), end, t, 27, 24);
+        for (int endColumn : {0, kReelColumns - 1}) {
+            const Vec at = badgeCentre(n, endColumn);
+            Mask disc = Mask::fill(kLineW, kLineH, Path().circle(at.x, at.y, kBadgeRadius));
+            img.fill(disc.grown(kBadgeRim), darker(c, 0.6f));
+            img.fill(disc, *radial({at.x - 3, at.y - 3.5f}, 14,
+                                   {{0.f, lighter(c, 0.5f)}, {1.f, darker(c, 0.25f)}}));
+            TextLook t = whiteCaption(Face::CondensedBold, 15, darker(c, 0.7f));
+            drawTextFit(img, std::to_string(n), at, t, 18, 17);
         }
         frames.push_back({"line" + std::to_string(n) + ".png", std::move(img)});
     }

@@ -10,6 +10,7 @@
 
 #include "../Jobs.h"
 #include "Art.h"
+#include "RoomCards.h"
 
 namespace assetgen {
 
@@ -630,9 +631,8 @@ void genLobbyUi(Output& out) {
         }
         out.png("ui/lobby/logo.png", logo);
     }
-    // Room cards "btn1" to "btn4": the room's tile colour, its seven symbol and its name, and a
-    // plate at the bottom for the jackpot label.
-    const int emblems[4] = {1, 4, 6, 5};
+    // Room cards "btn1" to "btn4": the room's tile colour, its symbol and its name, and a plate at
+    // the bottom for the jackpot label.
     for (int room = 1; room <= 4; ++room) {
         const RoomLook& look = roomLook(room);
         const int W = 280, H = 340;
@@ -656,7 +656,7 @@ void genLobbyUi(Output& out) {
             Mask rm = Mask::fill(W, H, rays);
             rm.intersect(inner);
             img.fill(rm, kWhite, 0.07f);
-            Image emblem = drawSymbolEmblem(emblems[room - 1], 150);
+            Image emblem = drawSymbolEmblem(kRoomCardSymbols[room - 1], 150);
             dropShadow(img, emblem.alpha().placed(W, H, int(in.cx() - 75), int(in.y + 45 + 5)), 4, {0, 0},
                        0.6f);
             img.draw(emblem, int(in.cx() - 75), int(in.y + 45));
