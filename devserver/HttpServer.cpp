@@ -11,6 +11,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -24,15 +25,25 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+    // One listening socket and the timer of its next try after a failed accept.
+    struct Listener {
+        explicit Listener(asio::io_context& io) : acceptor(io), retry(io) {}
+        tcp::acceptor acceptor;
+        asio::steady_timer retry;
+        uint16_t port = 0;
+        uint64_t failures = 0;  // failed accepts since the last good one
+    };
+
     asio::io_context& io;
     Routes routes;
-    std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
+    std::vector<std::unique_ptr<Listener>> listeners;
     // Every connection with the way to end it; entries of ended connections are swept out.
     std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> closers;
     bool closed = false;
 
     Impl(asio::io_context& context, Routes r) : io(context), routes(std::move(r)) {}
-    void accept(tcp::acceptor& acceptor);
+    void accept(Listener& listener);
+    void acceptFailed(Listener& listener, const beast::error_code& error);
 
     void track(const std::shared_ptr<void>& session, std::function<void()> closer) {
         if (closers.size() >= sweepAt) {
@@ -248,17 +259,36 @@ private:
 
 // ---- 4. HttpServer -------------------------------------------------------------------------------
 
-void HttpServer::Impl::accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept(
-        [self = shared_from_this(), &acceptor](beast::error_code error, tcp::socket socket) {
-            if (error || self->closed) return;
+void HttpServer::Impl::accept(Listener& listener) {
+    listener.acceptor.async_accept(
+        [self = shared_from_this(), &listener](beast::error_code error, tcp::socket socket) {
+            if (self->closed) return;
+            if (error) return self->acceptFailed(listener, error);
+            if (listener.failures > 0) {
+                std::fprintf(stderr, "vantor-devserver: port %u accepts again after %llu failed accepts\n",
+                             listener.port, static_cast<unsigned long long>(listener.failures));
+                listener.failures = 0;
+            }
             auto session = std::make_shared<HttpSession>(std::move(socket), self);
             self->track(session, [weak = std::weak_ptr(session)] {
                 if (auto live = weak.lock()) live->shutdown();
             });
             session->read();
-            self->accept(acceptor);
+            self->accept(listener);
         });
+}
+
+// A failed accept never ends the listener: out of descriptors, the waiting connection stays in the
+// backlog and is taken once a connection ends. The pause keeps the loop from spinning on it, and
+// only the first failure of a run is logged.
+void HttpServer::Impl::acceptFailed(Listener& listener, const beast::error_code& error) {
+    if (listener.failures++ == 0)
+        std::fprintf(stderr, "vantor-devserver: port %u cannot accept a connection (%s); trying again\n",
+                     listener.port, error.message().c_str());
+    listener.retry.expires_after(kAcceptRetry);
+    listener.retry.async_wait([self = shared_from_this(), &listener](beast::error_code wait) {
+        if (!wait && !self->closed) self->accept(listener);
+    });
 }
 
 HttpServer::HttpServer(EventLoop& loop, Routes routes)
@@ -270,23 +300,26 @@ HttpServer::~HttpServer() {
 }
 
 uint16_t HttpServer::listen(uint16_t port) {
-    auto acceptor = std::make_unique<tcp::acceptor>(m_impl->io);
+    auto listener = std::make_unique<Impl::Listener>(m_impl->io);
+    tcp::acceptor& acceptor = listener->acceptor;
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
-    acceptor->open(endpoint.protocol());
-    acceptor->set_option(tcp::acceptor::reuse_address(true));
-    acceptor->bind(endpoint);
-    acceptor->listen(asio::socket_base::max_listen_connections);
-    const uint16_t bound = acceptor->local_endpoint().port();
-    m_impl->accept(*acceptor);
-    m_impl->acceptors.push_back(std::move(acceptor));
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(tcp::acceptor::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(asio::socket_base::max_listen_connections);
+    const uint16_t bound = acceptor.local_endpoint().port();
+    listener->port = bound;
+    m_impl->accept(*listener);
+    m_impl->listeners.push_back(std::move(listener));
     return bound;
 }
 
 void HttpServer::close() {
     m_impl->closed = true;
-    for (auto& acceptor : m_impl->acceptors) {
+    for (auto& listener : m_impl->listeners) {
         beast::error_code ignored;
-        acceptor->close(ignored);
+        listener->acceptor.close(ignored);
+        listener->retry.cancel();
     }
     auto closers = std::move(m_impl->closers);
     for (auto& [session, closer] : closers)

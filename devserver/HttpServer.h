@@ -2,6 +2,7 @@
 // Beast stays inside the .cpp; routes see HttpRequest and answer HttpReply.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@ class HttpServer {
 public:
     static constexpr size_t kBodyLimit = 64 * 1024;  // larger bodies get 413
     static constexpr size_t kMessageLimit = 64 * 1024;
+    // The pause before a listener tries again after a failed accept (out of descriptors).
+    static constexpr std::chrono::milliseconds kAcceptRetry{100};
 
     struct Routes {
         std::function<HttpReply(const HttpRequest&)> http;
