@@ -1,7 +1,7 @@
 #include "devserver/HttpServer.h"
 
 // Contents
-//   1. Conversions between Beast messages and ours
+//   1. Reading a request: the parser's limits, refusals, conversions between Beast messages and ours
 //   2. WebSocket session
 //   3. HTTP session
 //   4. HttpServer
@@ -11,6 +11,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -57,9 +58,68 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 
 namespace {
 
-// ---- 1. Conversions ------------------------------------------------------------------------------
+// ---- 1. Reading a request ------------------------------------------------------------------------
 
-HttpRequest toRequest(const http::request<http::string_body>& message, const tcp::endpoint& remote,
+using RequestParser = http::request_parser<http::string_body>;
+
+// A fresh parser with the limits of every request.
+void limitParser(RequestParser& parser) {
+    parser.header_limit(HttpServer::kHeaderLimit);
+    parser.body_limit(HttpServer::kBodyLimit);
+}
+
+std::string_view bufferText(const beast::flat_buffer& buffer) {
+    return {static_cast<const char*>(buffer.data().data()), buffer.data().size()};
+}
+
+bool isTokenChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// The status a request that could not be read is refused with; 0 when there is nobody to answer
+// (the client closed or went quiet). `unparsed` is what the parser has not taken: while the request
+// line is read, all of it.
+int refusalFor(const beast::error_code& error, const RequestParser& parser, std::string_view unparsed) {
+    if (error.category() != http::make_error_code(http::error::bad_method).category()) return 0;
+    switch (static_cast<http::error>(error.value())) {
+        case http::error::end_of_stream:
+        case http::error::partial_message:
+        case http::error::need_more:
+        case http::error::need_buffer:
+        case http::error::stale_parser:
+        case http::error::short_read:
+            return 0;
+        case http::error::header_limit: {
+            // An empty target: the request line alone outgrew the limit; a method and a blank
+            // before it mean the target did.
+            if (!parser.get().target().empty()) return 431;
+            const std::string_view method = unparsed.substr(0, unparsed.find(' '));
+            const bool longTarget = method.size() < unparsed.size() && !method.empty() &&
+                                    std::all_of(method.begin(), method.end(), isTokenChar);
+            return longTarget ? 414 : 400;
+        }
+        case http::error::body_limit:
+            return 413;
+        default:
+            return 400;
+    }
+}
+
+std::string refusalText(int status) {
+    switch (status) {
+        case 413:
+            return "Dữ liệu gửi lên quá lớn.";
+        case 414:
+            return "Địa chỉ yêu cầu quá dài.";
+        case 431:
+            return "Phần đầu yêu cầu quá lớn.";
+        default:
+            return "Yêu cầu không hợp lệ.";
+    }
+}
+
+HttpRequest toRequest(const http::request<http::string_body>& message, bool fromLoopback,
                       uint16_t localPort) {
     HttpRequest request;
     request.method = std::string(message.method_string());
@@ -74,7 +134,7 @@ HttpRequest toRequest(const http::request<http::string_body>& message, const tcp
         request.headers.emplace(std::move(name), std::string(field.value()));
     }
     request.body = message.body();
-    request.fromLoopback = remote.address().is_loopback();
+    request.fromLoopback = fromLoopback;
     request.localPort = localPort;
     return request;
 }
@@ -187,8 +247,7 @@ public:
 
     void read() {
         m_parser.emplace();
-        m_parser->header_limit(16 * 1024);
-        m_parser->body_limit(HttpServer::kBodyLimit);
+        limitParser(*m_parser);
         // A client that says nothing for a minute is gone; keep-alive connections are reused sooner.
         m_stream.expires_after(std::chrono::seconds(60));
         http::async_read(
@@ -204,15 +263,14 @@ public:
 
 private:
     void onRead(beast::error_code error) {
-        if (error == http::error::body_limit) {
-            HttpReply reply = HttpReply::text(413, "Dữ liệu gửi lên quá lớn.");
-            return write(toResponse(reply, 11, false));
+        if (error) {
+            const int refusal = refusalFor(error, *m_parser, bufferText(m_buffer));
+            return refusal ? refuse(refusal) : shutdown();
         }
-        if (error) return shutdown();
         auto message = m_parser->release();
-        const HttpRequest request = toRequest(message, m_remote, m_localPort);
+        const HttpRequest request = toRequest(message, m_remote.address().is_loopback(), m_localPort);
         if (websocket::is_upgrade(message)) {
-            HttpReply refusal = HttpReply::text(400, "Yêu cầu không hợp lệ.");
+            HttpReply refusal = HttpReply::text(400, refusalText(400));
             auto listener = m_server->routes.upgrade ? m_server->routes.upgrade(request, refusal) : nullptr;
             if (!listener) return write(toResponse(refusal, message.version(), false));
             auto session = std::make_shared<WebSocketSession>(m_stream.release_socket(), std::move(listener));
@@ -247,12 +305,44 @@ private:
                           });
     }
 
+    // The answer to a request that could not be read, then the end of the connection.
+    void refuse(int status) {
+        auto shared = std::make_shared<http::response<http::string_body>>(
+            toResponse(HttpReply::text(status, refusalText(status)), 11, false));
+        m_stream.expires_after(std::chrono::seconds(60));
+        http::async_write(m_stream, *shared,
+                          [self = shared_from_this(), shared](beast::error_code error, size_t) {
+                              if (error) return self->shutdown();
+                              beast::error_code ignored;
+                              self->m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                              self->m_buffer.consume(self->m_buffer.size());
+                              self->m_stream.expires_after(kDrainTime);
+                              self->drain(0);
+                          });
+    }
+
+    // The rest of a refused request may still be on its way. Closing with it unread would reset the
+    // connection, and a reset can take the answer with it before the client reads it, so what comes
+    // is read and dropped until the client closes, for a bounded time and amount.
+    void drain(size_t drained) {
+        if (drained > kDrainLimit) return shutdown();
+        m_stream.async_read_some(m_buffer.prepare(16 * 1024),
+                                 [self = shared_from_this(), drained](beast::error_code error, size_t n) {
+                                     if (error) return self->shutdown();
+                                     self->m_buffer.consume(self->m_buffer.size());
+                                     self->drain(drained + n);
+                                 });
+    }
+
+    static constexpr auto kDrainTime = std::chrono::seconds(5);
+    static constexpr size_t kDrainLimit = 1024 * 1024;
+
     beast::tcp_stream m_stream;
     std::shared_ptr<HttpServer::Impl> m_server;
     tcp::endpoint m_remote;
     uint16_t m_localPort = 0;
     beast::flat_buffer m_buffer;
-    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::optional<RequestParser> m_parser;
 };
 
 }  // namespace
@@ -289,6 +379,41 @@ void HttpServer::Impl::acceptFailed(Listener& listener, const beast::error_code&
     listener.retry.async_wait([self = shared_from_this(), &listener](beast::error_code wait) {
         if (!wait && !self->closed) self->accept(listener);
     });
+}
+
+HttpServer::Reading HttpServer::readRequest(std::string_view bytes, size_t piece) {
+    Reading reading;
+    RequestParser parser;
+    limitParser(parser);
+    // As http::async_read does: the parser takes what it can of what has arrived, then waits for more.
+    parser.eager(true);
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    piece = std::max<size_t>(piece, 1);
+    for (size_t offset = 0; !error && !parser.is_done();) {
+        if (offset == bytes.size()) {
+            if (!parser.got_some()) return reading;
+            parser.put_eof(error);
+            if (!error && !parser.is_done()) return reading;
+            break;
+        }
+        const size_t n = std::min(piece, bytes.size() - offset);
+        buffer.commit(asio::buffer_copy(buffer.prepare(n), asio::buffer(bytes.data() + offset, n)));
+        offset += n;
+        for (;;) {
+            const size_t used = parser.put(buffer.data(), error);
+            buffer.consume(used);
+            if (error == http::error::need_more) error = {};
+            if (error || parser.is_done() || used == 0) break;
+        }
+    }
+    if (error) {
+        reading.refusal = refusalFor(error, parser, bufferText(buffer));
+        return reading;
+    }
+    reading.upgrade = websocket::is_upgrade(parser.get());
+    reading.request = toRequest(parser.get(), false, 0);
+    return reading;
 }
 
 HttpServer::HttpServer(EventLoop& loop, Routes routes)
