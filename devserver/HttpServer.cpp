@@ -72,14 +72,25 @@ std::string_view bufferText(const beast::flat_buffer& buffer) {
     return {static_cast<const char*>(buffer.data().data()), buffer.data().size()};
 }
 
-bool isTokenChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) ||
-           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+// Header fields over the limit get 431, a request line over it 414 (a target too long) or 400. The
+// parser reads the request line only once the header's end has arrived, unless it came in one read
+// with what followed, so whether it got to the line says nothing: the line is read again here, alone.
+int refusalForLongHeader(const RequestParser& parser, std::string_view unparsed) {
+    if (!parser.get().target().empty()) return 431;
+    const size_t end = unparsed.find("\r\n");
+    const std::string line = end == std::string_view::npos ? std::string(unparsed) + " HTTP/1.1"
+                                                           : std::string(unparsed.substr(0, end));
+    RequestParser alone;
+    alone.header_limit(static_cast<uint32_t>(line.size() + 8));
+    beast::error_code error;
+    alone.put(asio::buffer(line + "\r\n\r\n"), error);
+    if (error || !alone.is_header_done()) return 400;
+    return end < HttpServer::kHeaderLimit ? 431 : 414;
 }
 
 // The status a request that could not be read is refused with; 0 when there is nobody to answer
-// (the client closed or went quiet). `unparsed` is what the parser has not taken: while the request
-// line is read, all of it.
+// (the client closed or went quiet). `unparsed` is what the parser has not taken: while it reads the
+// request line, all of it.
 int refusalFor(const beast::error_code& error, const RequestParser& parser, std::string_view unparsed) {
     if (error.category() != http::make_error_code(http::error::bad_method).category()) return 0;
     switch (static_cast<http::error>(error.value())) {
@@ -90,15 +101,8 @@ int refusalFor(const beast::error_code& error, const RequestParser& parser, std:
         case http::error::stale_parser:
         case http::error::short_read:
             return 0;
-        case http::error::header_limit: {
-            // An empty target: the request line alone outgrew the limit; a method and a blank
-            // before it mean the target did.
-            if (!parser.get().target().empty()) return 431;
-            const std::string_view method = unparsed.substr(0, unparsed.find(' '));
-            const bool longTarget = method.size() < unparsed.size() && !method.empty() &&
-                                    std::all_of(method.begin(), method.end(), isTokenChar);
-            return longTarget ? 414 : 400;
-        }
+        case http::error::header_limit:
+            return refusalForLongHeader(parser, unparsed);
         case http::error::body_limit:
             return 413;
         default:

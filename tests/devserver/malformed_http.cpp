@@ -1,5 +1,6 @@
 // Requests the server cannot read get a status line saying why, then the connection ends.
 #include <string>
+#include <vector>
 
 #include "DevServerFixture.h"
 #include "RawHttp.h"
@@ -18,14 +19,15 @@ const std::string kHost = "Host: 127.0.0.1\r\n";
 
 using MalformedHttp = DevServerFixture;
 
-TEST_F(MalformedHttp, EachUnreadableRequestIsAnsweredWithItsStatusThenClosed) {
-    struct Case {
-        const char* what;
-        std::string request;
-        int status;
-    };
+struct Unreadable {
+    const char* what;
+    std::string request;
+    int status;
+};
+
+std::vector<Unreadable> unreadableRequests() {
     const std::string post = "POST /api/Statistic/TryPlaySpin HTTP/1.1\r\n" + kHost;
-    const Case cases[] = {
+    return {
         {"100 kB in one header field",
          "GET / HTTP/1.1\r\n" + kHost + "Cookie: " + std::string(100 * 1024, 'a') + "\r\n\r\n", 431},
         {"5,000 header lines", "GET / HTTP/1.1\r\n" + kHost + repeated("X-A: 1\r\n", 5000) + "\r\n", 431},
@@ -47,7 +49,10 @@ TEST_F(MalformedHttp, EachUnreadableRequestIsAnsweredWithItsStatusThenClosed) {
          400},
         {"a chunk over the body limit", post + "Transfer-Encoding: chunked\r\n\r\n100000\r\n{}\r\n", 413},
     };
-    for (const auto& c : cases) {
+}
+
+TEST_F(MalformedHttp, EachUnreadableRequestIsAnsweredWithItsStatusThenClosed) {
+    for (const auto& c : unreadableRequests()) {
         const rawhttp::Exchange exchange = rawhttp::exchange(mainPort(), c.request);
         EXPECT_EQ(exchange.status(), c.status) << c.what << ":\n" << exchange.answer.substr(0, 200);
         EXPECT_NE(exchange.answer.find("Connection: close\r\n"), std::string::npos) << c.what;
@@ -55,6 +60,16 @@ TEST_F(MalformedHttp, EachUnreadableRequestIsAnsweredWithItsStatusThenClosed) {
     }
     // Only those connections ended: the server reads and answers on.
     EXPECT_EQ(get(base() + "/api/Jackpot/GetAll").status, 200);
+}
+
+// The reading alone, as the fuzz target drives it, comes to the same statuses in reads of any size.
+TEST(HttpRequestReading, TheUnreadableRequestsAreRefusedAlikeInOneReadOrByteByByte) {
+    for (const auto& c : unreadableRequests())
+        for (const size_t piece : {size_t{1}, size_t{7}, c.request.size()}) {
+            const auto reading = devserver::HttpServer::readRequest(c.request, piece);
+            EXPECT_EQ(reading.refusal, c.status) << c.what << " in reads of " << piece;
+            EXPECT_FALSE(reading.request) << c.what;
+        }
 }
 
 TEST_F(MalformedHttp, RequestsJustInsideTheLimitsAreServed) {
