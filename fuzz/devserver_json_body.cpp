@@ -2,6 +2,8 @@
 // that already parses meaning the same, the typed member reads agree with the member's type, and a
 // text written as a JSON string reads back as itself.
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +13,24 @@
 #include "devserver/Json.h"
 #include "devserver/Portal.h"
 
+namespace {
+
+// Values compared as written out: the library's own comparison finds a repeated member name's first
+// value for every member of that name, so an object that repeats a name is unequal to itself.
+std::string written(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return {buffer.GetString(), buffer.GetSize()};
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
     const auto repaired = devserver::parseJson(devserver::withoutLeadingZeros(body));
-    if (const auto original = devserver::parseJson(body); original && (!repaired || *repaired != *original))
+    if (const auto original = devserver::parseJson(body);
+        original && (!repaired || written(*repaired) != written(*original)))
         std::abort();
     if (repaired && repaired->IsObject()) {
         for (const auto& member : repaired->GetObject()) {
