@@ -97,7 +97,7 @@ private:
 };
 
 TEST(DescriptorExhaustion, TheServerAnswersAgainOnceTheHeldConnectionsAreReleased) {
-    constexpr rlim_t kLimit = 64;
+    constexpr rlim_t kLimit = 128;
     LimitedDevServer server(kLimit);
     const uint16_t port = server.start();
     ASSERT_NE(port, 0) << server.log();
