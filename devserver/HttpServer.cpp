@@ -1,7 +1,7 @@
 #include "devserver/HttpServer.h"
 
 // Contents
-//   1. Conversions between Beast messages and ours
+//   1. Reading a request: the parser's limits, refusals, conversions between Beast messages and ours
 //   2. WebSocket session
 //   3. HTTP session
 //   4. HttpServer
@@ -11,6 +11,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cctype>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -24,15 +26,25 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+    // One listening socket and the timer of its next try after a failed accept.
+    struct Listener {
+        explicit Listener(asio::io_context& io) : acceptor(io), retry(io) {}
+        tcp::acceptor acceptor;
+        asio::steady_timer retry;
+        uint16_t port = 0;
+        uint64_t failures = 0;  // failed accepts since the last good one
+    };
+
     asio::io_context& io;
     Routes routes;
-    std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
+    std::vector<std::unique_ptr<Listener>> listeners;
     // Every connection with the way to end it; entries of ended connections are swept out.
     std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> closers;
     bool closed = false;
 
     Impl(asio::io_context& context, Routes r) : io(context), routes(std::move(r)) {}
-    void accept(tcp::acceptor& acceptor);
+    void accept(Listener& listener);
+    void acceptFailed(Listener& listener, const beast::error_code& error);
 
     void track(const std::shared_ptr<void>& session, std::function<void()> closer) {
         if (closers.size() >= sweepAt) {
@@ -46,9 +58,72 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 
 namespace {
 
-// ---- 1. Conversions ------------------------------------------------------------------------------
+// ---- 1. Reading a request ------------------------------------------------------------------------
 
-HttpRequest toRequest(const http::request<http::string_body>& message, const tcp::endpoint& remote,
+using RequestParser = http::request_parser<http::string_body>;
+
+// A fresh parser with the limits of every request.
+void limitParser(RequestParser& parser) {
+    parser.header_limit(HttpServer::kHeaderLimit);
+    parser.body_limit(HttpServer::kBodyLimit);
+}
+
+std::string_view bufferText(const beast::flat_buffer& buffer) {
+    return {static_cast<const char*>(buffer.data().data()), buffer.data().size()};
+}
+
+// Header fields over the limit get 431, a request line over it 414 (a target too long) or 400. The
+// parser reads the request line only once the header's end has arrived, unless it came in one read
+// with what followed, so whether it got to the line says nothing: the line is read again here, alone.
+int refusalForLongHeader(const RequestParser& parser, std::string_view unparsed) {
+    if (!parser.get().target().empty()) return 431;
+    const size_t end = unparsed.find("\r\n");
+    const std::string line = end == std::string_view::npos ? std::string(unparsed) + " HTTP/1.1"
+                                                           : std::string(unparsed.substr(0, end));
+    RequestParser alone;
+    alone.header_limit(static_cast<uint32_t>(line.size() + 8));
+    beast::error_code error;
+    alone.put(asio::buffer(line + "\r\n\r\n"), error);
+    if (error || !alone.is_header_done()) return 400;
+    return end < HttpServer::kHeaderLimit ? 431 : 414;
+}
+
+// The status a request that could not be read is refused with; 0 when there is nobody to answer
+// (the client closed or went quiet). `unparsed` is what the parser has not taken: while it reads the
+// request line, all of it.
+int refusalFor(const beast::error_code& error, const RequestParser& parser, std::string_view unparsed) {
+    if (error.category() != http::make_error_code(http::error::bad_method).category()) return 0;
+    switch (static_cast<http::error>(error.value())) {
+        case http::error::end_of_stream:
+        case http::error::partial_message:
+        case http::error::need_more:
+        case http::error::need_buffer:
+        case http::error::stale_parser:
+        case http::error::short_read:
+            return 0;
+        case http::error::header_limit:
+            return refusalForLongHeader(parser, unparsed);
+        case http::error::body_limit:
+            return 413;
+        default:
+            return 400;
+    }
+}
+
+std::string refusalText(int status) {
+    switch (status) {
+        case 413:
+            return "Dữ liệu gửi lên quá lớn.";
+        case 414:
+            return "Địa chỉ yêu cầu quá dài.";
+        case 431:
+            return "Phần đầu yêu cầu quá lớn.";
+        default:
+            return "Yêu cầu không hợp lệ.";
+    }
+}
+
+HttpRequest toRequest(const http::request<http::string_body>& message, bool fromLoopback,
                       uint16_t localPort) {
     HttpRequest request;
     request.method = std::string(message.method_string());
@@ -63,7 +138,7 @@ HttpRequest toRequest(const http::request<http::string_body>& message, const tcp
         request.headers.emplace(std::move(name), std::string(field.value()));
     }
     request.body = message.body();
-    request.fromLoopback = remote.address().is_loopback();
+    request.fromLoopback = fromLoopback;
     request.localPort = localPort;
     return request;
 }
@@ -176,8 +251,7 @@ public:
 
     void read() {
         m_parser.emplace();
-        m_parser->header_limit(16 * 1024);
-        m_parser->body_limit(HttpServer::kBodyLimit);
+        limitParser(*m_parser);
         // A client that says nothing for a minute is gone; keep-alive connections are reused sooner.
         m_stream.expires_after(std::chrono::seconds(60));
         http::async_read(
@@ -193,15 +267,14 @@ public:
 
 private:
     void onRead(beast::error_code error) {
-        if (error == http::error::body_limit) {
-            HttpReply reply = HttpReply::text(413, "Dữ liệu gửi lên quá lớn.");
-            return write(toResponse(reply, 11, false));
+        if (error) {
+            const int refusal = refusalFor(error, *m_parser, bufferText(m_buffer));
+            return refusal ? refuse(refusal) : shutdown();
         }
-        if (error) return shutdown();
         auto message = m_parser->release();
-        const HttpRequest request = toRequest(message, m_remote, m_localPort);
+        const HttpRequest request = toRequest(message, m_remote.address().is_loopback(), m_localPort);
         if (websocket::is_upgrade(message)) {
-            HttpReply refusal = HttpReply::text(400, "Yêu cầu không hợp lệ.");
+            HttpReply refusal = HttpReply::text(400, refusalText(400));
             auto listener = m_server->routes.upgrade ? m_server->routes.upgrade(request, refusal) : nullptr;
             if (!listener) return write(toResponse(refusal, message.version(), false));
             auto session = std::make_shared<WebSocketSession>(m_stream.release_socket(), std::move(listener));
@@ -236,29 +309,115 @@ private:
                           });
     }
 
+    // The answer to a request that could not be read, then the end of the connection.
+    void refuse(int status) {
+        auto shared = std::make_shared<http::response<http::string_body>>(
+            toResponse(HttpReply::text(status, refusalText(status)), 11, false));
+        m_stream.expires_after(std::chrono::seconds(60));
+        http::async_write(m_stream, *shared,
+                          [self = shared_from_this(), shared](beast::error_code error, size_t) {
+                              if (error) return self->shutdown();
+                              beast::error_code ignored;
+                              self->m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                              self->m_buffer.consume(self->m_buffer.size());
+                              self->m_stream.expires_after(kDrainTime);
+                              self->drain(0);
+                          });
+    }
+
+    // The rest of a refused request may still be on its way. Closing with it unread would reset the
+    // connection, and a reset can take the answer with it before the client reads it, so what comes
+    // is read and dropped until the client closes, for a bounded time and amount.
+    void drain(size_t drained) {
+        if (drained > kDrainLimit) return shutdown();
+        m_stream.async_read_some(m_buffer.prepare(16 * 1024),
+                                 [self = shared_from_this(), drained](beast::error_code error, size_t n) {
+                                     if (error) return self->shutdown();
+                                     self->m_buffer.consume(self->m_buffer.size());
+                                     self->drain(drained + n);
+                                 });
+    }
+
+    static constexpr auto kDrainTime = std::chrono::seconds(5);
+    static constexpr size_t kDrainLimit = 1024 * 1024;
+
     beast::tcp_stream m_stream;
     std::shared_ptr<HttpServer::Impl> m_server;
     tcp::endpoint m_remote;
     uint16_t m_localPort = 0;
     beast::flat_buffer m_buffer;
-    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::optional<RequestParser> m_parser;
 };
 
 }  // namespace
 
 // ---- 4. HttpServer -------------------------------------------------------------------------------
 
-void HttpServer::Impl::accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept(
-        [self = shared_from_this(), &acceptor](beast::error_code error, tcp::socket socket) {
-            if (error || self->closed) return;
+void HttpServer::Impl::accept(Listener& listener) {
+    listener.acceptor.async_accept(
+        [self = shared_from_this(), &listener](beast::error_code error, tcp::socket socket) {
+            if (self->closed) return;
+            if (error) return self->acceptFailed(listener, error);
+            if (listener.failures > 0) {
+                std::fprintf(stderr, "vantor-devserver: port %u accepts again after %llu failed accepts\n",
+                             listener.port, static_cast<unsigned long long>(listener.failures));
+                listener.failures = 0;
+            }
             auto session = std::make_shared<HttpSession>(std::move(socket), self);
             self->track(session, [weak = std::weak_ptr(session)] {
                 if (auto live = weak.lock()) live->shutdown();
             });
             session->read();
-            self->accept(acceptor);
+            self->accept(listener);
         });
+}
+
+// A failed accept never ends the listener: out of descriptors, the waiting connection stays in the
+// backlog and is taken once a connection ends. The pause keeps the loop from spinning on it, and
+// only the first failure of a run is logged.
+void HttpServer::Impl::acceptFailed(Listener& listener, const beast::error_code& error) {
+    if (listener.failures++ == 0)
+        std::fprintf(stderr, "vantor-devserver: port %u cannot accept a connection (%s); trying again\n",
+                     listener.port, error.message().c_str());
+    listener.retry.expires_after(kAcceptRetry);
+    listener.retry.async_wait([self = shared_from_this(), &listener](beast::error_code wait) {
+        if (!wait && !self->closed) self->accept(listener);
+    });
+}
+
+HttpServer::Reading HttpServer::readRequest(std::string_view bytes, size_t piece) {
+    Reading reading;
+    RequestParser parser;
+    limitParser(parser);
+    // As http::async_read does: the parser takes what it can of what has arrived, then waits for more.
+    parser.eager(true);
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    piece = std::max<size_t>(piece, 1);
+    for (size_t offset = 0; !error && !parser.is_done();) {
+        if (offset == bytes.size()) {
+            if (!parser.got_some()) return reading;
+            parser.put_eof(error);
+            if (!error && !parser.is_done()) return reading;
+            break;
+        }
+        const size_t n = std::min(piece, bytes.size() - offset);
+        buffer.commit(asio::buffer_copy(buffer.prepare(n), asio::buffer(bytes.data() + offset, n)));
+        offset += n;
+        for (;;) {
+            const size_t used = parser.put(buffer.data(), error);
+            buffer.consume(used);
+            if (error == http::error::need_more) error = {};
+            if (error || parser.is_done() || used == 0) break;
+        }
+    }
+    if (error) {
+        reading.refusal = refusalFor(error, parser, bufferText(buffer));
+        return reading;
+    }
+    reading.upgrade = websocket::is_upgrade(parser.get());
+    reading.request = toRequest(parser.get(), false, 0);
+    return reading;
 }
 
 HttpServer::HttpServer(EventLoop& loop, Routes routes)
@@ -270,23 +429,26 @@ HttpServer::~HttpServer() {
 }
 
 uint16_t HttpServer::listen(uint16_t port) {
-    auto acceptor = std::make_unique<tcp::acceptor>(m_impl->io);
+    auto listener = std::make_unique<Impl::Listener>(m_impl->io);
+    tcp::acceptor& acceptor = listener->acceptor;
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
-    acceptor->open(endpoint.protocol());
-    acceptor->set_option(tcp::acceptor::reuse_address(true));
-    acceptor->bind(endpoint);
-    acceptor->listen(asio::socket_base::max_listen_connections);
-    const uint16_t bound = acceptor->local_endpoint().port();
-    m_impl->accept(*acceptor);
-    m_impl->acceptors.push_back(std::move(acceptor));
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(tcp::acceptor::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(asio::socket_base::max_listen_connections);
+    const uint16_t bound = acceptor.local_endpoint().port();
+    listener->port = bound;
+    m_impl->accept(*listener);
+    m_impl->listeners.push_back(std::move(listener));
     return bound;
 }
 
 void HttpServer::close() {
     m_impl->closed = true;
-    for (auto& acceptor : m_impl->acceptors) {
+    for (auto& listener : m_impl->listeners) {
         beast::error_code ignored;
-        acceptor->close(ignored);
+        listener->acceptor.close(ignored);
+        listener->retry.cancel();
     }
     auto closers = std::move(m_impl->closers);
     for (auto& [session, closer] : closers)

@@ -2,9 +2,12 @@
 // Beast stays inside the .cpp; routes see HttpRequest and answer HttpReply.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "devserver/EventLoop.h"
 #include "devserver/HttpMessage.h"
@@ -16,6 +19,9 @@ class HttpServer {
 public:
     static constexpr size_t kBodyLimit = 64 * 1024;  // larger bodies get 413
     static constexpr size_t kMessageLimit = 64 * 1024;
+    static constexpr size_t kHeaderLimit = 16 * 1024;  // request line and header fields together
+    // The pause before a listener tries again after a failed accept (out of descriptors).
+    static constexpr std::chrono::milliseconds kAcceptRetry{100};
 
     struct Routes {
         std::function<HttpReply(const HttpRequest&)> http;
@@ -32,6 +38,17 @@ public:
     uint16_t listen(uint16_t port);
     // Closes every listener and connection (the loop then runs dry).
     void close();
+
+    // What a connection's first request comes to when `bytes` arrive `piece` bytes at a time, read
+    // as a session reads it: the request once it is complete, or the status it is refused with
+    // (400, 413, 414 or 431; the connection is closed after the answer), or neither when the bytes
+    // end before the request does.
+    struct Reading {
+        std::optional<HttpRequest> request;
+        bool upgrade = false;  // a WebSocket upgrade
+        int refusal = 0;
+    };
+    static Reading readRequest(std::string_view bytes, size_t piece);
 
     // The state behind the listeners; declared here only so that the .cpp's sessions can name it.
     struct Impl;

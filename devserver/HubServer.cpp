@@ -188,34 +188,46 @@ std::shared_ptr<WebSocketListener> HubServer::upgrade(const HttpRequest& request
                                       hub->name(), live);
 }
 
-void HubServer::onText(HubConnection& connection, const std::string& text) {
+const rapidjson::Value* HubInvocation::arguments() const {
+    const auto found = document.FindMember("A");
+    return found != document.MemberEnd() && found->value.IsArray() ? &found->value : nullptr;
+}
+
+std::optional<HubInvocation> parseHubInvocation(std::string_view text) {
     auto document = parseJson(text);
-    if (!document || !document->IsObject()) return;
-    const auto hubName = textMember(*document, "H");
-    const auto method = textMember(*document, "M");
-    std::string invocation;
+    if (!document || !document->IsObject()) return std::nullopt;
+    HubInvocation invocation;
+    invocation.hub = textMember(*document, "H");
+    invocation.method = textMember(*document, "M");
     if (const auto found = document->FindMember("I"); found != document->MemberEnd()) {
         if (found->value.IsString())
-            invocation = found->value.GetString();
+            invocation.id = found->value.GetString();
         else if (found->value.IsInt64())
-            invocation = std::to_string(found->value.GetInt64());
+            invocation.id = std::to_string(found->value.GetInt64());
     }
-    const auto arguments = document->FindMember("A");
+    invocation.document = std::move(*document);
+    return invocation;
+}
+
+std::string HubServer::answerText(const std::string& invocation, const Hub::Result& result) {
+    if (!result.error.empty())
+        return "{\"I\":" + jsonString(invocation) + ",\"E\":" + jsonString(result.error) + "}";
+    return "{\"I\":" + jsonString(invocation) + ",\"R\":" + result.value + "}";
+}
+
+void HubServer::onText(HubConnection& connection, const std::string& text) {
+    const auto invocation = parseHubInvocation(text);
+    if (!invocation) return;
     auto answer = [&](const Hub::Result& result) {
-        if (invocation.empty()) return;
-        if (!result.error.empty())
-            connection.sendRaw("{\"I\":" + jsonString(invocation) + ",\"E\":" + jsonString(result.error) +
-                               "}");
-        else
-            connection.sendRaw("{\"I\":" + jsonString(invocation) + ",\"R\":" + result.value + "}");
+        if (!invocation->id.empty()) connection.sendRaw(answerText(invocation->id, result));
     };
-    Hub* hub = hubName ? findHub(*hubName) : nullptr;
+    Hub* hub = invocation->hub ? findHub(*invocation->hub) : nullptr;
     if (!hub || lowered(hub->name()) != lowered(connection.hubName()))
         return answer(Hub::Result::failed("Không có hub này."));
-    if (!method || arguments == document->MemberEnd() || !arguments->value.IsArray())
-        return answer(Hub::Result::failed("Lời gọi không hợp lệ."));
+    const rapidjson::Value* arguments = invocation->arguments();
+    if (!invocation->method || !arguments) return answer(Hub::Result::failed("Lời gọi không hợp lệ."));
     if (!connection.live) return answer(Hub::Result::failed("Kết nối chưa bắt đầu."));
-    answer(hub->invoke(connection, *method, arguments->value));
+    answer(hub->invoke(connection, *invocation->method, *arguments));
 }
 
 void HubServer::onClosed(const std::shared_ptr<HubConnection>& connection) {

@@ -7,7 +7,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devserver/EventLoop.h"
@@ -16,6 +18,18 @@
 #include "devserver/WebSocketPeer.h"
 
 namespace devserver {
+
+// A client's call of a hub method as read from its text: {"H":hub,"M":method,"A":[arguments],"I":id}.
+struct HubInvocation {
+    rapidjson::Document document;
+    std::optional<std::string> hub, method;  // none when missing or not text
+    std::string id;                          // text or integer on the wire; empty: no answer wanted
+    // The "A" array; none when it is missing or no array.
+    const rapidjson::Value* arguments() const;
+};
+
+// None when the text is no JSON object (such a text is ignored).
+std::optional<HubInvocation> parseHubInvocation(std::string_view text);
 
 class HubServer {
 public:
@@ -32,6 +46,9 @@ public:
     bool handles(const std::string& path) const;
     HttpReply handleHttp(const HttpRequest& request);
     std::shared_ptr<WebSocketListener> upgrade(const HttpRequest& request, HttpReply& refusal);
+
+    // The frame answering invocation `id` with the hub's result.
+    static std::string answerText(const std::string& id, const Hub::Result& result);
 
     // Every live connection of a hub that passes the filter.
     void forEach(const std::string& hubName, const std::function<void(HubConnection&)>& visit);

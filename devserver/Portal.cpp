@@ -89,9 +89,10 @@ std::string withoutLeadingZeros(const std::string& body) {
             continue;
         }
         if (c == '"') inString = true;
-        const bool startsNumber = c == '0' && i + 1 < body.size() &&
-                                  std::isdigit(static_cast<unsigned char>(body[i + 1])) &&
-                                  (out.empty() || !std::isdigit(static_cast<unsigned char>(out.back())));
+        // A zero after a digit or a decimal point is part of a number, not its start ("10", "1.05").
+        const bool startsNumber =
+            c == '0' && i + 1 < body.size() && std::isdigit(static_cast<unsigned char>(body[i + 1])) &&
+            (out.empty() || (!std::isdigit(static_cast<unsigned char>(out.back())) && out.back() != '.'));
         if (startsNumber) continue;
         out += c;
     }

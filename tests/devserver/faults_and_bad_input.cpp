@@ -115,8 +115,8 @@ TEST_F(FaultsAndBadInput, MalformedOversizedAndMistypedBodiesAreRefusedWithoutHa
     EXPECT_TRUE(login("demo1", "demo123").ok) << "the accounts table is whole";
     EXPECT_EQ(
         HubWireClient::get(mainPort(), "/api/Jackpot/GetAll", "VSID=" + std::string(20 * 1024, 'x')).status,
-        0)
-        << "a header over the limit ends the connection";
+        431)
+        << "a header over the limit is refused";
     EXPECT_EQ(get(base() + "/api/Jackpot/GetAll").status, 200) << "and only that connection";
     expectConserved("after the bad requests");
 }
