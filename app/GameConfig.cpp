@@ -34,6 +34,12 @@ int64_t asNumber(const rapidjson::Value* value) {
 
 }  // namespace
 
+bool load(std::string_view text) {
+    // Iterative: the document comes over plain HTTP, and no nesting of it may exhaust the stack.
+    g_rpDocumentInfo.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    return !g_rpDocumentInfo.HasParseError();
+}
+
 const rapidjson::Value* find(std::initializer_list<const char*> path) {
     return findFrom(&g_rpDocumentInfo, path);
 }
