@@ -26,6 +26,17 @@ TEST_F(GameConfigTest, ADocumentThatIsNotJsonLeavesTheOneBefore) {
     }
 }
 
+TEST_F(GameConfigTest, EachDocumentTakenReplacesTheMemoryOfTheOneBefore) {
+    const std::string document = R"({"portal":")" + std::string(100'000, 'p') + R"("})";
+    ASSERT_TRUE(config::load(document));
+    const size_t held = g_rpDocumentInfo.GetAllocator().Size();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(config::load(document));
+        EXPECT_FALSE(config::load(document.substr(0, 5000)));
+    }
+    EXPECT_EQ(g_rpDocumentInfo.GetAllocator().Size(), held);
+}
+
 // The document comes over plain HTTP; however deep it nests, reading it must not end the program.
 TEST_F(GameConfigTest, ADeeplyNestedDocumentIsReadWithoutExhaustingTheStack) {
     constexpr size_t kDepth = 1'000'000;
