@@ -15,8 +15,8 @@ protected:
 };
 
 TEST_F(GameConfigTest, ADocumentThatIsNotJsonLeavesTheOneBefore) {
-    g_cpID = "3";
-    ASSERT_TRUE(config::load(R"({"portal":"http://p","verInfo":{"android":{"3":{"ver":11}}}})"));
+    g_cpID = "17";
+    ASSERT_TRUE(config::load(R"({"portal":"http://p","verInfo":{"android":{"17":{"ver":11}}}})"));
     EXPECT_EQ(config::text({"portal"}), "http://p");
     EXPECT_EQ(config::channelNumber("ver"), 11);
     for (const char* text : {"", "{\"portal\":", "Hệ thống bảo trì", "{} {}"}) {
