@@ -2,6 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/Session.h"
 #include "engine/host/Bridge.h"
 
@@ -10,6 +13,11 @@ namespace {
 int intMember(const rapidjson::Value& object, const char* name) {
     const auto found = object.FindMember(name);
     return found != object.MemberEnd() && found->value.IsInt() ? found->value.GetInt() : 0;
+}
+
+int64_t int64Member(const rapidjson::Value& object, const char* name) {
+    const auto found = object.FindMember(name);
+    return found != object.MemberEnd() && found->value.IsInt64() ? found->value.GetInt64() : 0;
 }
 
 std::string textMember(const rapidjson::Value& object, const char* name) {
@@ -28,8 +36,15 @@ void readAccountSummary(const std::string& body) {
     if (const int accountId = intMember(document, "AccountID"); accountId != 0) g_nMyAccountId = accountId;
     g_szUserName = textMember(document, "UserName");
     g_szUSerFullName = textMember(document, "UserFullname");
-    g_lTotalBit = intMember(document, "TotalBit");
-    g_lTotalBac = intMember(document, "TotalBac");
+    g_lTotalBit = int64Member(document, "TotalBit");
+    g_lTotalBac = int64Member(document, "TotalBac");
+}
+
+int summaryAccountId(const std::string& body) {
+    rapidjson::Document document;
+    document.Parse(body.c_str(), body.size());
+    if (document.HasParseError() || !document.IsObject()) return 0;
+    return std::max(intMember(document, "AccountID"), 0);
 }
 
 void sendAppTracking(const std::string& eventName) {

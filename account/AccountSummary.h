@@ -5,9 +5,14 @@
 #include <string>
 
 // Applies "AccountID" (only when not 0), "UserName", "UserFullname", "TotalBit" and "TotalBac" of
-// the reply body, in that order. A body that does not parse changes nothing; a missing key, or one
-// of another JSON type, reads as 0 or the empty text.
+// the reply body, in that order. The balances are 64-bit. A body that does not parse changes
+// nothing; a missing key, or one of another JSON type (a balance written with a fraction or
+// exponent too), reads as 0 or the empty text.
 void readAccountSummary(const std::string& body);
+
+// The account a reply logs in: its "AccountID" when that is an integer above 0, otherwise 0. A
+// reply without one logs nobody in, however it parses.
+int summaryAccountId(const std::string& body);
 
 // The bridge message "appTracking" with {"eventName": eventName, "eventType": 0, "value": 0,
 // "opt": ""}.

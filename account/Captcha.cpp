@@ -2,7 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include <cstdio>
 #include <utility>
 
 #include "app/ScreenWidgets.h"
@@ -51,10 +50,10 @@ Captcha::Captcha(engine::ui::Widget& entryPlaceholder, const engine::Node& place
 Captcha::~Captcha() = default;
 
 void Captcha::send(Http::Completion completion) const {
-    char address[2048];
-    std::snprintf(address, sizeof address, "%s?length=%d&height=%d&width=%d&verify=%s",
-                  g_szUrlCaptcha.c_str(), kCodeLength, kImageHeight, kImageWidth,
-                  percentEncode(m_verify).c_str());
+    const std::string address = g_szUrlCaptcha + "?length=" + std::to_string(kCodeLength) +
+                                "&height=" + std::to_string(kImageHeight) +
+                                "&width=" + std::to_string(kImageWidth) +
+                                "&verify=" + percentEncode(m_verify);
     Http::httpGet(std::move(completion), address, kRequestTag, false);
 }
 

@@ -29,6 +29,7 @@ using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
 constexpr const char* kEditBackground = "dangnhap/edtLogin.png";
+constexpr const char* kRegisterFailed = "Đăng ký không thành công";
 constexpr const char* kPlatform = "1";
 // The service id "028708": a JSON number cannot start with 0, so it is written as its value.
 constexpr int kService = 28708;
@@ -144,7 +145,7 @@ void DangKyLayer::onHttpRequestCompleted(engine::HttpClient*,
 
     const std::string body = Http::getJson(response);
     if (body.empty()) {
-        registerFailed("Đăng ký không thành công");
+        registerFailed(kRegisterFailed);
         return;
     }
     if (!response->succeeded()) {
@@ -156,6 +157,11 @@ void DangKyLayer::onHttpRequestCompleted(engine::HttpClient*,
     if (document.HasParseError()) {
         removeLoading();
         showMessage(body);
+        return;
+    }
+    // A success that names no account registered nobody the player can play as.
+    if (summaryAccountId(body) == 0) {
+        registerFailed(kRegisterFailed);
         return;
     }
 

@@ -33,6 +33,7 @@ using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
 constexpr const char* kEditBackground = "dangnhap/edtLogin.png";
+constexpr const char* kLoginFailed = "Đăng nhập không thành công";
 // Longer failure bodies are an error page, not a message the portal meant for the player.
 constexpr size_t kLongestShownBody = 1024;
 constexpr int kLoginPlatform = 1;
@@ -161,7 +162,7 @@ void LoginLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<eng
     const std::string tag = response->request() ? response->request()->tag() : "";
     const bool isLogin = tag == kRequestTag;
     if (body.empty()) {
-        if (isLogin) showMessage("Đăng nhập không thành công");
+        if (isLogin) showMessage(kLoginFailed);
         return;
     }
     if (!response->succeeded()) {
@@ -177,6 +178,11 @@ void LoginLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<eng
     document.Parse(body.c_str(), body.size());
     if (document.HasParseError()) {
         showMessage(body);
+        return;
+    }
+    // A success that names no account logs nobody in: nothing of it is kept.
+    if (summaryAccountId(body) == 0) {
+        showMessage(kLoginFailed);
         return;
     }
 

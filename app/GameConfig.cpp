@@ -34,6 +34,16 @@ int64_t asNumber(const rapidjson::Value* value) {
 
 }  // namespace
 
+bool load(std::string_view text) {
+    // Iterative: the document comes over plain HTTP, and no nesting of it may exhaust the stack. A
+    // fresh document, so that the one replaced takes its memory with it.
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError()) return false;
+    g_rpDocumentInfo.Swap(document);
+    return true;
+}
+
 const rapidjson::Value* find(std::initializer_list<const char*> path) {
     return findFrom(&g_rpDocumentInfo, path);
 }

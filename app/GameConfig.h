@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <rapidjson/document.h>
 
 namespace config {
+
+// Takes the text of a configuration document as g_rpDocumentInfo. False when the text is not JSON;
+// the document then keeps what it held.
+bool load(std::string_view text);
 
 // The value at the key path, or null when a key is missing or a step is not an object.
 const rapidjson::Value* find(std::initializer_list<const char*> path);

@@ -109,7 +109,7 @@ std::optional<Integer> decimal(std::string_view text) {
 
 rapidjson::Document parse(std::string_view text) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     return document;
 }
 
@@ -263,8 +263,7 @@ void HomeLayer::loadInfoGame() {
 }
 
 void HomeLayer::setGameInfo(const std::string& text) {
-    g_rpDocumentInfo.Parse(text.c_str(), text.size());
-    if (g_rpDocumentInfo.HasParseError()) return;
+    if (!config::load(text)) return;
     g_szPortal = config::text({"portal"});
     g_szUrlCaptcha = g_szPortal + config::text({"captcha"});
 

@@ -1,6 +1,8 @@
 #include "engine/base/Assets.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 namespace engine {
@@ -44,6 +46,20 @@ std::string Assets::path(const std::string& name) {
 bool Assets::exists(const std::string& name) {
     std::error_code ignored;
     return std::filesystem::is_regular_file(path(name), ignored);
+}
+
+std::optional<std::string> Assets::read(const std::string& name) {
+    const std::string file = path(name);
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    // The stream buffer reports a failed read by throwing, whatever the stream's own settings.
+    try {
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace engine

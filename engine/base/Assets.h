@@ -2,6 +2,7 @@
 // "fonts/UTM Bebas.ttf", "items.plist") to the file that holds it. Every module loads through it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -20,6 +21,10 @@ public:
 
     // Whether the file of the asset exists and is a regular file.
     static bool exists(const std::string& name);
+
+    // The bytes of the file of an asset; nothing when it is not a regular file (a folder, a device)
+    // or cannot be read.
+    static std::optional<std::string> read(const std::string& name);
 };
 
 }  // namespace engine

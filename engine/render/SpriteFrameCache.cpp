@@ -3,8 +3,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "engine/base/Assets.h"
@@ -15,12 +13,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kAtlasFormat = "vantor-atlas/1";
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The folder part of a name, with its slash: the atlas's texture is named relative to it.
 std::string folderOf(const std::string& name) {
@@ -43,10 +35,9 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 
 bool SpriteFrameCache::addAtlas(const std::string& name) {
     if (isAtlasLoaded(name)) return true;
-    const std::string file = Assets::path(name);
-    const auto text = readFile(file);
+    const auto text = Assets::read(name);
     if (!text) {
-        log("SpriteFrameCache: cannot open atlas \"%s\" (%s)", name.c_str(), file.c_str());
+        log("SpriteFrameCache: cannot open atlas \"%s\" (%s)", name.c_str(), Assets::path(name).c_str());
         return false;
     }
     rapidjson::Document document;

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
@@ -148,15 +146,13 @@ Texture::Texture(Key, std::unique_ptr<Native> native) : m_native(std::move(nativ
 Texture::~Texture() = default;
 
 std::shared_ptr<Texture> Texture::createFromFile(const std::string& name) {
-    const std::string file = Assets::path(name);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto bytes = Assets::read(name);
+    if (!bytes) {
         log("Texture: cannot open \"%s\" (%s); is the asset root set and the asset generated?", name.c_str(),
-            file.c_str());
+            Assets::path(name).c_str());
         return nullptr;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return createFromImageBytes(bytes, name);
+    return createFromImageBytes(*bytes, name);
 }
 
 std::shared_ptr<Texture> Texture::createFromImageBytes(std::string_view bytes, const std::string& what) {

@@ -154,6 +154,31 @@ bool loadKeyFile(const std::string& path, std::array<unsigned char, crypto_secre
     return loaded;
 }
 
+// SQLite creates a database 0644 (less the umask) and gives its journals the database's mode. So
+// the database is made here, owner-only whatever the umask, before SQLite opens it; a database or
+// journal left readable by others (by an earlier build) is made owner-only. A file that cannot be
+// checked is left to SQLite, which reports what is wrong with it.
+void keepOwnerOnly(const std::string& databasePath) {
+    int fd = ::open(databasePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (::fchmod(fd, 0600) != 0)
+            log("StoredSettings: cannot make %s owner-only: %s", databasePath.c_str(), std::strerror(errno));
+        ::close(fd);
+        return;
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string path = databasePath + suffix;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0077) != 0) {
+            log("StoredSettings: %s was readable by others; now owner-only", path.c_str());
+            ::fchmod(fd, status.st_mode & 0700);
+        }
+        ::close(fd);
+    }
+}
+
 // A whole decimal number, nothing before or after it (section 4 reads integers stored as text).
 template <typename Number>
 std::optional<Number> parseWhole(std::string_view text) {
@@ -198,6 +223,7 @@ bool StoredSettings::open(const std::string& dataDir) {
     if (!existed) fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace, error);
 
     const std::string path = (fs::path(dataDir) / kDatabaseFile).string();
+    keepOwnerOnly(path);
     if (!openConnection(path)) {
         log("StoredSettings: cannot open %s; settings stay in memory", path.c_str());
         return false;

@@ -1,5 +1,6 @@
 // The device's persistent key-value settings: one SQLite database in the data folder, plus secrets
-// encrypted at rest under a device key kept beside it.
+// encrypted at rest under a device key kept beside it. A folder it creates, and every file it keeps
+// there (database, journals, key), are owner-only whatever the umask.
 //
 // Until open() succeeds (and after close()) the settings live in a private in-memory database, so
 // callers never need to check; those values are dropped when a folder is opened.

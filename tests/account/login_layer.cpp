@@ -186,11 +186,24 @@ TEST_F(LoginTest, EachReplyGivesItsMessageOrItsSession) {
         {"success that is not JSON", CannedResponse::text(200, "Hệ thống bảo trì"), "Hệ thống bảo trì"},
         {"refused connection", CannedResponse::text(200, "{}"), "Đăng nhập không thành công",
          "http://127.0.0.1:1"},
+        // A success that names no account logs nobody in.
+        {"empty object", withCookie(200, "{}"), "Đăng nhập không thành công"},
+        {"no id", withCookie(200, R"({"UserName":"an","UserFullname":"An","TotalBit":500})"),
+         "Đăng nhập không thành công"},
+        {"id 0", withCookie(200, R"({"AccountID":0,"UserName":"an"})"), "Đăng nhập không thành công"},
+        {"negative id", withCookie(200, R"({"AccountID":-4,"UserName":"an"})"), "Đăng nhập không thành công"},
+        {"id as text", withCookie(200, R"({"AccountID":"42","UserName":"an"})"),
+         "Đăng nhập không thành công"},
+        {"id with a fraction", withCookie(200, R"({"AccountID":42.5})"), "Đăng nhập không thành công"},
+        {"JSON array", withCookie(200, R"([{"AccountID":42}])"), "Đăng nhập không thành công"},
+        {"JSON text", withCookie(200, R"("Đã đăng nhập")"), "Đăng nhập không thành công"},
     };
     for (const auto& c : cases) {
         g_nMyAccountId = 7;
         g_szUserName = "truoc";
         g_strCookie = "cu";
+        settings().setBool(stored::kRemember, true);
+        settings().setString(stored::kUsername, "ten-cu");
         answer(c.reply);
         g_szPortal = c.portal.empty() ? server.url("") : c.portal;
         auto form = openForm();
@@ -204,6 +217,7 @@ TEST_F(LoginTest, EachReplyGivesItsMessageOrItsSession) {
         EXPECT_EQ(g_nMyAccountId, 7) << c.what;
         EXPECT_EQ(g_szUserName, "truoc") << c.what;
         EXPECT_EQ(g_strCookie, "cu") << c.what;
+        EXPECT_EQ(settings().getString(stored::kUsername), "ten-cu") << c.what;
         form->removeFromParent();
     }
     EXPECT_THAT(codes, IsEmpty());
@@ -222,11 +236,12 @@ TEST_F(LoginTest, ASuccessFillsTheSessionTracksAndClosesWithCodeOne) {
         {0,
          R"({"AccountID":42,"UserName":"demouser","UserFullname":"Người Chơi","TotalBit":150000,"TotalBac":20})",
          42, "demouser", "Người Chơi", 150000, 20},
-        // An id of 0 keeps the one before while names and balances are replaced.
-        {9, R"({"AccountID":0,"UserName":"b","UserFullname":"","TotalBit":5,"TotalBac":6})", 9, "b", "", 5,
-         6},
+        // Balances past 32 bits arrive whole.
+        {9,
+         R"({"AccountID":8,"UserName":"b","UserFullname":"","TotalBit":2147483648,"TotalBac":1099511627776})",
+         8, "b", "", INT64_C(2147483648), INT64_C(1099511627776)},
         // Keys missing or of another type read as 0 or empty.
-        {3, R"({"AccountID":"12","UserName":5,"TotalBit":"1"})", 3, "", "", 0, 0},
+        {3, R"({"AccountID":12,"UserName":5,"TotalBit":"1"})", 12, "", "", 0, 0},
     };
     for (const auto& c : cases) {
         g_strCookie.clear();

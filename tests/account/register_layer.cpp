@@ -322,6 +322,25 @@ TEST_F(RegisterTest, SendsTheVerifyTokenOfThePictureShown) {
     EXPECT_EQ(sounds->effects().size(), 3u);
 }
 
+TEST_F(RegisterTest, ALongCaptchaAddressAndTokenGoOutWhole) {
+    // Both the configured path and the server's token are outside the client's hands; together they
+    // are well past any fixed buffer a request address might be built in.
+    const std::string longPath = "/api/" + std::string(2100, 'c') + "/Get";
+    const std::string longToken = "tok-" + std::string(1500, 'v');
+    server.route(longPath, [this, longToken](const RecordedRequest&) {
+        return CannedResponse::text(200, captchaJson(longToken, base64(pictureA)));
+    });
+    g_szUrlCaptcha = server.url(longPath);
+    auto form = openRegister();
+    EXPECT_EQ(form->getCaptchaView()->getVerify(), longToken);
+    tap(part(*form, "btnChange"));
+    waitForReplies();
+    const auto fetches = requestsTo(longPath);
+    ASSERT_EQ(fetches.size(), 2u);
+    EXPECT_EQ(fetches[0].target, longPath + "?length=3&height=38&width=90&verify=");
+    EXPECT_EQ(fetches[1].target, longPath + "?length=3&height=38&width=90&verify=" + longToken);
+}
+
 TEST_F(RegisterTest, EachRegisterReplyGivesItsMessageOrItsSession) {
     struct Case {
         const char* what;
@@ -337,6 +356,14 @@ TEST_F(RegisterTest, EachRegisterReplyGivesItsMessageOrItsSession) {
         // Unlike the login form, registration shows a long refusal as sent too.
         {"long refusal", CannedResponse::text(502, std::string(2000, 'x')), std::string(2000, 'x'), true},
         {"good reply not JSON", CannedResponse::text(200, "Hệ thống bảo trì"), "Hệ thống bảo trì", false},
+        // A success that names no account registered nobody to play as.
+        {"empty object", withCookie(200, "{}"), "Đăng ký không thành công", true},
+        {"no id", withCookie(200, R"({"UserName":"NguyenVan","TotalBit":5000})"), "Đăng ký không thành công",
+         true},
+        {"id 0", withCookie(200, R"({"AccountID":0,"UserName":"NguyenVan"})"), "Đăng ký không thành công",
+         true},
+        {"id as text", withCookie(200, R"({"AccountID":"77"})"), "Đăng ký không thành công", true},
+        {"JSON array", withCookie(200, R"([77])"), "Đăng ký không thành công", true},
         {"registered",
          withCookie(200, R"({"AccountID":77,"UserName":"NguyenVan","TotalBit":5000,"TotalBac":9})"), "",
          false},

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -57,6 +58,31 @@ TEST(Assets, ExistsOnlyForFilesUnderTheRoot) {
     EXPECT_TRUE(Assets::exists("popup/hieuung.plist"));
     EXPECT_FALSE(Assets::exists("popup/other.plist"));
     EXPECT_FALSE(Assets::exists("popup"));  // a folder is not an asset
+    Assets::setRoot("");
+}
+
+TEST(Assets, ReadGivesTheBytesOfFilesOnly) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("popup"));
+    std::ofstream(folder.file("popup/a.png"), std::ios::binary) << std::string("\x89PNG\0\x01", 6);
+    std::ofstream(folder.file("empty.png")) << "";
+    std::filesystem::create_directories(folder.file("folder.atlas.json"));
+    Assets::setRoot(folder.path());
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"popup/a.png", std::string("\x89PNG\0\x01", 6)},
+        {"empty.png", std::string()},
+        {"missing.png", std::nullopt},
+        {"popup", std::nullopt},         // a folder
+        {"folder.plist", std::nullopt},  // an atlas name whose file is a folder
+        {"", std::nullopt},              // the root itself
+        {"/dev/zero", std::nullopt},     // a device would never end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Assets::read(c.name), c.bytes) << c.name;
     Assets::setRoot("");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,61 @@ TEST(StoredSettings, ReopenKeepsValuesInANewNestedFolder) {
     EXPECT_EQ(again.getInt("totalLine"), 25);
     EXPECT_EQ(again.getString("username"), "người chơi");
     EXPECT_EQ(again.getSecret("password"), "mật khẩu");
+}
+
+// The mode of a file, or -1 when there is none.
+int modeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
+}
+
+// The process's umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~Umask() { ::umask(m_previous); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+TEST(StoredSettings, EveryFileOfTheSettingsIsOwnerOnlyWhateverTheUmask) {
+    for (const mode_t mask : {0000, 0022, 0077, 0277}) {
+        SCOPED_TRACE(mask);
+        TempFolder folder;
+        const std::string dataDir = folder.file("data");
+        const std::string database = dataDir + "/" + StoredSettings::kDatabaseFile;
+        Umask umask(mask);
+        StoredSettings settings;
+        ASSERT_TRUE(settings.open(dataDir));
+        ASSERT_TRUE(settings.setString("username", "an"));
+        ASSERT_TRUE(settings.setSecret("password", "mk"));
+        EXPECT_EQ(modeOf(dataDir), 0700);
+        EXPECT_EQ(modeOf(database), 0600);
+        // While the database is open its write-ahead journal and shared index exist beside it.
+        EXPECT_EQ(modeOf(database + "-wal"), 0600);
+        EXPECT_EQ(modeOf(database + "-shm"), 0600);
+        EXPECT_EQ(modeOf(dataDir + "/" + StoredSettings::kDeviceKeyFile), 0600);
+        EXPECT_EQ(modeOf(database + "-journal"), -1);
+        EXPECT_EQ(settings.getSecret("password"), "mk");
+    }
+}
+
+TEST(StoredSettings, ADatabaseLeftReadableByOthersIsMadeOwnerOnly) {
+    TempFolder folder;
+    const std::string database = folder.file(StoredSettings::kDatabaseFile);
+    {
+        StoredSettings settings;
+        ASSERT_TRUE(settings.open(folder.path()));
+        ASSERT_TRUE(settings.setString("username", "an"));
+    }
+    ASSERT_EQ(::chmod(database.c_str(), 0644), 0);
+    StoredSettings settings;
+    ASSERT_TRUE(settings.open(folder.path()));
+    EXPECT_EQ(modeOf(database), 0600);
+    EXPECT_EQ(settings.getString("username"), "an");
 }
 
 TEST(StoredSettings, FolderThatCannotBeCreatedFallsBackToMemory) {

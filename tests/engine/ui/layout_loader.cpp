@@ -262,5 +262,22 @@ TEST_F(UiTest, ALayoutIsReadFromItsFileByTheNameTheCodeUses) {
     EXPECT_TRUE(logged("cannot open the layout \"popup/Missing.csb\""));
 }
 
+TEST_F(UiTest, PicturesAndAtlasesNamingAFolderAreMissingPicturesNotAnEnd) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("ui/sub.atlas.json"));
+    Assets::setRoot(folder.path());
+    auto root = LayoutLoader::loadFromText(R"({"format": "vantor-layout/1", "atlases": ["ui/sub.plist"],
+        "background": {"image": "ui"}, "children": [
+        {"type": "Image", "name": "imgFolder", "image": "ui"},
+        {"type": "Button", "name": "btnFolder", "image": "ui/", "pressedImage": "."}]})",
+                                           "folders.csb");
+    Assets::setRoot("");
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->getChildByNameRecursive("imgFolder"), nullptr);
+    EXPECT_NE(root->getChildByNameRecursive("btnFolder"), nullptr);
+    EXPECT_TRUE(logged("cannot open atlas \"ui/sub.plist\""));
+    EXPECT_TRUE(logged("cannot open \"ui\""));
+}
+
 }  // namespace
 }  // namespace uitest
