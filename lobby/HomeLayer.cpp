@@ -721,6 +721,11 @@ void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engi
         m_nJackpotCountdown = kJackpotCountdownAfterReply;
         schedule([this](double dt) { updateJackpot(dt); }, kJackpotIntervalSeconds, kJackpotTimer);
     } else if (tag == kRequestLogin) {
+        // A reply that names no account logs nobody in, however it parses: nothing of it is kept.
+        if (summaryAccountId(text) <= 0) {
+            outGame();
+            return;
+        }
         captureCookie(response->rawHeader());
         if (m_bFacebook) Http::httpGet(Http::completionFor(*this), m_szUrlAvatar, kRequestAvatar, false);
         getAccountInfo(text);

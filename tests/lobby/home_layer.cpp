@@ -552,6 +552,33 @@ TEST_F(HomeLobby, AFacebookLoginShowsTheAvatarKeepsTheTokenOutOfTheLogAndLogoutU
     EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kOnBalanceChange), 0u);
 }
 
+// A Facebook login reply that names no account is a failed login: nobody is shown as logged in
+// and nothing of the reply (cookie, names, avatar) is kept.
+class HomeFacebookWithoutAccount : public HomeLobby, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HomeFacebookWithoutAccount, LogsNobodyIn) {
+    auto reply = CannedResponse::text(200, GetParam());
+    reply.headers.push_back({"Set-Cookie", "VSID=ck-fb; path=/"});
+    answer(facebookReply, reply);
+    auto home = openFullLobby();
+    tap(widget(*home, "btnFB"));
+    answerFacebook();
+    waitForReplies();
+    waitForReplies();
+    EXPECT_THAT(messageTexts(*home), Contains(std::string(hometest::kMessageNoServer)));
+    EXPECT_FALSE(isLoading(*home));
+    EXPECT_EQ(g_nMyAccountId, 0);
+    EXPECT_TRUE(g_strCookie.empty());
+    EXPECT_TRUE(g_szUserName.empty());
+    EXPECT_FALSE(widget(*home, "pnlInfo").isVisible());
+    EXPECT_TRUE(widget(*home, "btnLogin").isVisible());
+    EXPECT_TRUE(requestsTo("/avatar.png").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, HomeFacebookWithoutAccount,
+                         testing::Values("{}", R"({"AccountID":0,"UserName":"fb"})", R"({"AccountID":"77"})",
+                                         R"({"AccountID":-3,"UserName":"fb"})", "[77]"));
+
 TEST_F(HomeLobby, AStorePurchaseRefreshesTheBalanceOnce) {
     auto home = openHome();
     logIn(*home);
