@@ -4,11 +4,13 @@
 #include <rapidjson/document.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "HubPeerTest.h"
 #include "app/Session.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 
 namespace {
@@ -82,7 +84,6 @@ TEST_F(MiniGameConnectionTest, DeliversEachTextOnceTheCollectedFramesParse) {
         std::string scenario;
         std::vector<std::string> events;
     };
-    // "brace" is one message to the hub client; here each of its frames parses alone.
     const std::vector<Case> cases = {
         {"split",
          {"{\"C\":\"d-1\",\"M\":[{\"H\":\"minigamehub\",\"M\":\"resultSpin\",\"A\":[{\"Win\":100}]}]}"}},
@@ -118,6 +119,40 @@ TEST_F(MiniGameConnectionTest, AMegabyteTextInAThousandFramesArrivesAsOneMessage
     document.Parse(events[0].c_str(), events[0].size());
     ASSERT_FALSE(document.HasParseError());
     EXPECT_EQ(document["M"].Size(), document["M"][document["M"].Size() - 1]["id"].GetUint() + 1);
+}
+
+TEST_F(MiniGameConnectionTest, ATextThatCannotParseIsDroppedWithOneLogLineAndTheNextMessageArrives) {
+    start();
+    std::mutex mutex;
+    std::vector<std::string> logged;
+    auto previous = engine::setLogSink([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        if (line.rfind("CWebSocketConnection", 0) == 0) logged.push_back(line);
+    });
+    open();
+    struct Case {
+        std::string scenario;
+        std::string after;
+        std::string logLine;
+    };
+    const std::vector<Case> cases = {
+        {"glued", "glued", "CWebSocketConnection: dropped 32 bytes that cannot become a JSON text"},
+        {"unclosed:8", "unclosed",
+         "CWebSocketConnection: dropped 8388614 bytes of a message longer than 8388608 bytes"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.scenario);
+        events.clear();
+        connection->send(script(c.scenario, static_cast<int>(i)));
+        ASSERT_TRUE(stepUntilEvents(1));
+        stepFor(50ms);
+        EXPECT_EQ(events, std::vector<std::string>{hubInvocation("after", "\"" + c.after + "\"")});
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(logged, std::vector<std::string>{c.logLine});
+        logged.clear();
+    }
+    engine::setLogSink(std::move(previous));
 }
 
 TEST_F(MiniGameConnectionTest, SendsOnlyWhileOpenAndDropsTheSocketWhenItCloses) {

@@ -84,7 +84,7 @@ TEST_F(SignalRClientTest, NegotiatesWithTwoHeaderLinesAndOpensTheCheckedAddress)
     EXPECT_EQ(peerLines("problem"), std::vector<std::string>{});
 }
 
-TEST_F(SignalRClientTest, FramesTheHubsMessagesByBraceCount) {
+TEST_F(SignalRClientTest, DeliversEachJsonTextOnItsOwnWhereverTheFramesCutThem) {
     start();
     open();
     struct Case {
@@ -93,9 +93,9 @@ TEST_F(SignalRClientTest, FramesTheHubsMessagesByBraceCount) {
     };
     const std::vector<Case> cases = {
         {"split", {"{\"C\":\"d-1\",\"M\":[{\"H\":\"gamehub\",\"M\":\"resultSpin\",\"A\":[{\"Win\":100}]}]}"}},
-        {"twoInOne", {"{\"C\":\"a\",\"M\":[]}{\"C\":\"b\",\"M\":[]}"}},
+        {"twoInOne", {"{\"C\":\"a\",\"M\":[]}", "{\"C\":\"b\",\"M\":[]}"}},
         {"keepAlive", {"{}"}},
-        {"brace", {hubInvocation("newMessage", "\"a{b\"") + hubInvocation("newMessage", "\"c}\"")}},
+        {"brace", {hubInvocation("newMessage", "\"a{b\""), hubInvocation("newMessage", "\"c}\"")}},
         {"invoke", {hubInvocation("joinRoom", "{\"RoomID\":2,\"Players\":[1,2]}")}},
         {"reply", {"{\"I\":\"5\",\"R\":{\"Balance\":5000}}"}},
         {"binary", {}},
