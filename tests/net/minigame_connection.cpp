@@ -12,6 +12,7 @@
 #include "app/Session.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/network/NetworkActivity.h"
 
 namespace {
 
@@ -191,13 +192,14 @@ TEST_F(MiniGameConnectionTest, WithoutANegotiateAddressOrAUsableReplyNothingHapp
         start({"--negotiate", reply});
         connect();
         ASSERT_TRUE(peerSays("negotiate-ok"));
-        stepFor(200ms);
+        ASSERT_TRUE(stepUntilNetworkIdle());
         EXPECT_EQ(events, std::vector<std::string>{});
         EXPECT_EQ(connection->getState(), 0);
         EXPECT_EQ(peerLines("connect-ok"), std::vector<std::string>{});
     }
     const size_t mark = peer.lines().size();
     connection->connect(address("ws", "/minigame/connect"), kEvent, kHub, "");
+    EXPECT_EQ(engine::NetworkActivity::inFlight(), 0u) << "no request without an address";
     stepFor(200ms);
     EXPECT_EQ(peer.lines().size(), mark) << "no request without an address";
     EXPECT_EQ(events, std::vector<std::string>{});

@@ -209,10 +209,7 @@ TEST_P(SignalRNegotiationTest, AFailedNegotiationEndsSilentlyAndATokenlessOneIsR
     client = std::make_shared<SignalRClient>(address("http", "/signalr/negotiate"), kHub, kEvent);
     client->connect(kCookie);
     ASSERT_TRUE(peerSays("negotiate-ok"));
-    if (!c.events.empty()) {
-        ASSERT_TRUE(stepUntilEvents(c.events.size()));
-    }
-    stepFor(300ms);
+    ASSERT_TRUE(stepUntilNetworkIdle());
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(peerLines("connect-ok"), std::vector<std::string>{});
 }
