@@ -6,9 +6,10 @@
 // parses only when the text can be complete; it also notices a text that no later frame can make
 // parse. Either way the outcome after each frame is the one the full parse would give.
 //
-// A text that can never parse (two texts run together, bytes that are not JSON) is given up at
-// once, and so is one still unfinished past a length limit: the frames after it start afresh
-// instead of being swallowed by it.
+// A text that can never parse (two texts run together, bytes that are not JSON) is given up as soon
+// as the framer sees it (inside an object or array, at the latest when its brackets close), and so
+// is one still unfinished past a length limit: the frames after it start afresh instead of being
+// swallowed by it.
 #pragma once
 
 #include <cstddef>
