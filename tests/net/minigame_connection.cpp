@@ -74,6 +74,9 @@ TEST_F(MiniGameConnectionTest, NegotiatesThroughTheHttpHelperAndOpensWithTheSess
     ASSERT_TRUE(stepUntil([&] { return connection->getState() == 1; }));
     ASSERT_EQ(events, std::vector<std::string>{kOpened});
     EXPECT_TRUE(peerSays("negotiate-ok"));
+    // The peer's lines come through a pipe of their own, maybe later than the open: its last line
+    // about the handshake first.
+    ASSERT_TRUE(peerSays("connect-ok"));
     EXPECT_EQ(peerLines("tid "), std::vector<std::string>{"tid " + std::to_string(tid)});
     EXPECT_EQ(peerLines("problem"), std::vector<std::string>{});
 }
@@ -170,6 +173,7 @@ TEST_F(MiniGameConnectionTest, SendsOnlyWhileOpenAndDropsTheSocketWhenItCloses) 
     EXPECT_EQ(events[2], kClosed);
     EXPECT_EQ(connection->getState(), 0);
     connection->send("{\"late\":1}");
+    ASSERT_TRUE(peerSays("invoke " + script("close:4001", 1)));
     stepFor(100ms);
     EXPECT_EQ(peerLines("invoke"),
               (std::vector<std::string>{"invoke {\"H\":\"minigamehub\",\"M\":\"Bet\",\"A\":[1],\"I\":0}",

@@ -170,6 +170,7 @@ TEST_F(SignalRClientTest, AServerCloseIsReportedAndStopsThePing) {
     EXPECT_FALSE(client->isConnected());
     client->send("Spin", "\"%s\"", "no socket");
     advance(30);
+    ASSERT_TRUE(peerSays("close:4000"));  // the peer's lines may come later than the close
     stepFor(100ms);
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(peerLines("invoke").size(), 1u);
