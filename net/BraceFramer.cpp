@@ -1,46 +1,98 @@
 #include "net/BraceFramer.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <array>
 #include <utility>
 
 namespace {
 
-// Byte-wide counters over runs of at most 255 bytes let the compiler compare 16 or 32 bytes at a
-// time; std::count widens every byte to a 64-bit sum and runs many times slower.
-void countBraces(std::string_view bytes, size_t& open, size_t& close) {
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t run = std::min<size_t>(255, bytes.size() - at);
-        uint8_t opened = 0;
-        uint8_t closed = 0;
-        for (size_t i = at; i < at + run; ++i) {
-            opened += bytes[i] == '{';
-            closed += bytes[i] == '}';
-        }
-        open += opened;
-        close += closed;
-        at += run;
-    }
+bool isBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
+
+// Inside an object only these bytes can change the framer's place; the rest are skipped in a
+// tight loop, which is where a long message spends its time.
+constexpr std::array<bool, 256> makeTable(const char* bytes) {
+    std::array<bool, 256> table{};
+    for (const char* c = bytes; *c; ++c)
+        table[static_cast<unsigned char>(*c)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kSignificantInString = makeTable("\"\\");
+constexpr std::array<bool, 256> kSignificantInObject = makeTable("\"{}[]");
 
 }  // namespace
 
-std::optional<std::string_view> BraceFramer::push(std::string_view frame) {
-    countBraces(frame, m_openBraces, m_closeBraces);
-    const bool complete = m_openBraces == m_closeBraces;
-    if (complete && m_buffer.empty()) {
-        reset();
-        return frame;
+const std::vector<std::string_view>& BraceFramer::push(std::string_view frame) {
+    m_messages.clear();
+    const size_t size = frame.size();
+    bool continued = m_depth > 0;  // the text at `start` began in an earlier frame
+    size_t start = 0;
+    size_t loose = std::string_view::npos;  // where bytes outside any object began
+    size_t looseEnd = 0;                    // past the last of them that is not a blank
+    const auto handOverLoose = [&] {
+        if (loose == std::string_view::npos) return;
+        m_messages.push_back(frame.substr(loose, looseEnd - loose));
+        loose = std::string_view::npos;
+    };
+    for (size_t i = 0; i < size; ++i) {
+        if (m_depth == 0) {
+            const char c = frame[i];
+            if (c == '{' || c == '[') {
+                handOverLoose();
+                start = i;
+                m_depth = 1;
+            } else if (!isBlank(c)) {
+                if (loose == std::string_view::npos) loose = i;
+                looseEnd = i + 1;
+            }
+            continue;
+        }
+        if (m_escaped) {
+            m_escaped = false;
+            continue;
+        }
+        const auto& significant = m_inString ? kSignificantInString : kSignificantInObject;
+        while (i < size && !significant[static_cast<unsigned char>(frame[i])])
+            ++i;
+        if (i == size) break;
+        const char c = frame[i];
+        if (m_inString) {
+            if (c == '\\') {
+                m_escaped = true;
+            } else {
+                m_inString = false;
+            }
+        } else if (c == '"') {
+            m_inString = true;
+        } else if (c == '{' || c == '[') {
+            ++m_depth;
+        } else if (--m_depth == 0) {  // '}' or ']'
+            if (continued) {
+                m_buffer.append(frame.substr(0, i + 1));
+                m_joined = std::move(m_buffer);
+                m_buffer.clear();
+                m_messages.push_back(m_joined);
+                continued = false;
+            } else {
+                m_messages.push_back(frame.substr(start, i + 1 - start));
+            }
+        }
     }
-    m_buffer.append(frame);
-    if (!complete) return std::nullopt;
-    m_message = std::move(m_buffer);
-    reset();
-    return m_message;
+    handOverLoose();
+    if (m_depth > 0) {
+        if (continued) {
+            m_buffer.append(frame);
+        } else {
+            m_buffer.assign(frame.substr(start));
+        }
+    }
+    return m_messages;
 }
 
 void BraceFramer::reset() {
     m_buffer.clear();
-    m_openBraces = 0;
-    m_closeBraces = 0;
+    m_messages.clear();
+    m_depth = 0;
+    m_inString = false;
+    m_escaped = false;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/Session.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/network/HttpResponse.h"
@@ -79,7 +80,15 @@ void CWebSocketConnection::onOpen(engine::WebSocket&) {
 
 void CWebSocketConnection::onMessage(engine::WebSocket&, const engine::WebSocket::Message& message) {
     if (message.isBinary) return;
-    if (std::optional<std::string_view> complete = m_framer.push(message.bytes)) dispatch(*complete);
+    if (std::optional<std::string_view> complete = m_framer.push(message.bytes)) {
+        dispatch(*complete);
+    } else if (m_framer.gaveUp() == JsonFramer::GaveUp::Invalid) {
+        engine::log("CWebSocketConnection: dropped %zu bytes that cannot become a JSON text",
+                    m_framer.gaveUpBytes());
+    } else if (m_framer.gaveUp() == JsonFramer::GaveUp::TooLong) {
+        engine::log("CWebSocketConnection: dropped %zu bytes of a message longer than %zu bytes",
+                    m_framer.gaveUpBytes(), JsonFramer::kDefaultLimit);
+    }
 }
 
 void CWebSocketConnection::onClose(engine::WebSocket&, int) {

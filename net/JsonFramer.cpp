@@ -46,31 +46,44 @@ bool JsonFramer::parses(std::string_view text) {
 }
 
 std::optional<std::string_view> JsonFramer::push(std::string_view frame) {
-    if (m_phase == Phase::Hopeless) {
-        m_buffer.append(frame);
-        return std::nullopt;
-    }
+    m_gaveUp = GaveUp::Nothing;
+    m_gaveUpBytes = 0;
     const bool alone = m_buffer.empty();  // the state is the initial one too
     scan(frame);
+    if (m_phase == Phase::Hopeless) {
+        giveUp(GaveUp::Invalid, m_buffer.size() + frame.size());
+        return std::nullopt;
+    }
     // Past a NUL the outcome is that of the bytes before it, so one parse settles it for good.
     const bool mayParse =
         m_sawNul || m_phase == Phase::AfterRoot || (m_phase == Phase::Scalar && scalarComplete());
     if (!alone || !mayParse) m_buffer.append(frame);
-    if (!mayParse) return std::nullopt;
-    if (parses(alone ? frame : std::string_view(m_buffer))) {
-        if (alone) {
+    if (mayParse) {
+        if (parses(alone ? frame : std::string_view(m_buffer))) {
+            if (alone) {
+                reset();
+                return frame;
+            }
+            m_message = std::move(m_buffer);
             reset();
-            return frame;
+            return m_message;
         }
-        m_message = std::move(m_buffer);
-        reset();
-        return m_message;
+        if (alone) m_buffer.append(frame);
+        // A number too large for a double can still be followed by digits that leave it too large;
+        // every other failure here is final.
+        if (m_sawNul || m_phase == Phase::AfterRoot) {
+            giveUp(GaveUp::Invalid, m_buffer.size());
+            return std::nullopt;
+        }
     }
-    if (alone) m_buffer.append(frame);
-    // A number too large for a double can still be followed by digits that leave it too large;
-    // every other failure here is final.
-    if (m_sawNul || m_phase == Phase::AfterRoot) m_phase = Phase::Hopeless;
+    if (m_buffer.size() > m_limit) giveUp(GaveUp::TooLong, m_buffer.size());
     return std::nullopt;
+}
+
+void JsonFramer::giveUp(GaveUp reason, size_t bytes) {
+    reset();
+    m_gaveUp = reason;
+    m_gaveUpBytes = bytes;
 }
 
 void JsonFramer::reset() {

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -145,14 +144,17 @@ void SignalRClient::onOpen(engine::WebSocket&) {
 
 void SignalRClient::onMessage(engine::WebSocket&, const engine::WebSocket::Message& message) {
     if (message.isBinary) return;
-    std::optional<std::string_view> complete;
+    const std::vector<std::string_view>* complete = nullptr;
     {
         std::lock_guard lock(m_lock);
-        complete = m_framer.push(message.bytes);
+        complete = &m_framer.push(message.bytes);
     }
-    if (!complete) return;
-    noteReply(*complete);
-    dispatch(*complete);
+    // The texts stay valid: only the next frame or an open changes the framer, and the socket keeps
+    // this client alive for the whole callback even when a listener lets it go.
+    for (const std::string_view text : *complete) {
+        noteReply(text);
+        dispatch(text);
+    }
 }
 
 void SignalRClient::noteReply(std::string_view text) {

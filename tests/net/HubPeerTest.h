@@ -14,6 +14,7 @@
 #include "engine/base/MainQueue.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/network/HttpClient.h"
+#include "engine/network/NetworkActivity.h"
 #include "engine/network/WebSocket.h"
 #include "engine/scene/Director.h"
 #include "support/NodePeer.h"
@@ -69,6 +70,12 @@ protected:
 
     bool stepUntilEvents(size_t count) {
         return stepUntil([&] { return events.size() >= count; });
+    }
+
+    // Until every request and handshake under way has had its outcome delivered: after that
+    // nothing more can come of them, however slow the machine.
+    bool stepUntilNetworkIdle() {
+        return stepUntil([] { return engine::NetworkActivity::inFlight() == 0; });
     }
 
     // Lets late events arrive before a test checks that none came.

@@ -13,40 +13,67 @@ namespace {
 
 using namespace std::string_literals;
 
-// The rule as written: after each frame, parse everything collected; deliver it when it parses.
-class NaiveFramer {
-public:
-    std::optional<std::string> push(std::string_view frame) {
-        m_buffer.append(frame);
-        rapidjson::Document document;
-        document.Parse(m_buffer.c_str());
-        if (document.HasParseError()) return std::nullopt;
-        std::string message = std::move(m_buffer);
-        m_buffer.clear();
-        return message;
-    }
-    const std::string& pending() const { return m_buffer; }
+// No later frame can make the collected text parse: the parse already fails before its end, or
+// the text holds a NUL (which ends it for the parser whatever follows) and fails.
+bool cannotParseWhateverFollows(const std::string& text) {
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    return document.HasParseError() &&
+           (text.find('\0') != std::string::npos || document.GetErrorOffset() < text.size());
+}
 
-private:
-    std::string m_buffer;
-};
+// The rule as written, run beside the framer: after each frame, parse everything collected since
+// the last delivery; when it parses, the framer delivers exactly it. The framer gives the text up
+// only when no later frame could make it parse, or when it is unfinished past the limit (it may
+// notice later than the parse does, never wrongly), and then starts afresh.
+::testing::AssertionResult followsTheRule(const std::vector<std::string>& frames,
+                                          size_t limit = JsonFramer::kDefaultLimit) {
+    JsonFramer framer(limit);
+    std::string collected;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        collected += frames[i];
+        const auto message = framer.push(frames[i]);
+        const auto fail = [&] {
+            return ::testing::AssertionFailure()
+                   << "after frame " << i << " of " << ::testing::PrintToString(frames) << ", collected "
+                   << ::testing::PrintToString(collected) << ": ";
+        };
+        rapidjson::Document document;
+        document.Parse(collected.c_str());
+        if (!document.HasParseError()) {
+            if (!message || *message != collected) return fail() << "not delivered";
+            collected.clear();
+            continue;
+        }
+        if (message) return fail() << "delivered " << ::testing::PrintToString(std::string(*message));
+        switch (framer.gaveUp()) {
+            case JsonFramer::GaveUp::Nothing:
+                if (framer.pending() != collected) return fail() << "pending " << framer.pending();
+                continue;
+            case JsonFramer::GaveUp::Invalid:
+                if (!cannotParseWhateverFollows(collected)) return fail() << "given up though it may parse";
+                break;
+            case JsonFramer::GaveUp::TooLong:
+                if (collected.size() <= limit) return fail() << "given up within the limit";
+                break;
+        }
+        if (framer.gaveUpBytes() != collected.size()) return fail() << "gave up " << framer.gaveUpBytes();
+        if (!framer.pending().empty()) return fail() << "kept " << framer.pending();
+        collected.clear();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 struct Outcome {
     std::vector<std::string> messages;
-    std::vector<size_t> deliveredAfterFrame;
     std::string pending;
-    bool operator==(const Outcome&) const = default;
 };
 
-template <class Framer>
-Outcome run(const std::vector<std::string>& frames) {
-    Framer framer;
+Outcome run(const std::vector<std::string>& frames, size_t limit = JsonFramer::kDefaultLimit) {
+    JsonFramer framer(limit);
     Outcome outcome;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        if (auto message = framer.push(frames[i])) {
-            outcome.messages.emplace_back(*message);
-            outcome.deliveredAfterFrame.push_back(i);
-        }
+    for (const std::string& frame : frames) {
+        if (auto message = framer.push(frame)) outcome.messages.emplace_back(*message);
     }
     outcome.pending = framer.pending();
     return outcome;
@@ -73,27 +100,30 @@ const std::vector<Case>& cases() {
         {"a scalar grows until it parses", {"tr", "ue", "-", "1", "2"}, {"true", "-1", "2"}},
         {"blanks before the root stay with it", {"  \n", "{} ", " \t"}, {"  \n{} "}},
         {"only blanks never parse", {" ", "\r\n", ""}, {}},
-        {"two texts in one frame never parse, and nothing after them", {"{}{}", "{}", "[1]"}, {}},
-        {"garbage first holds everything back", {"x", "{}", "1"}, {}},
+        {"two texts in one frame are given up and the next frame starts afresh",
+         {"{}{}", "{}", "[1]"},
+         {"{}", "[1]"}},
+        {"garbage is given up", {"x", "{}", "1"}, {"{}", "1"}},
+        {"a text that turns bad later is given up with its frame", {"{\"a\":1", "}x{}", "{}"}, {"{}"}},
         {"a leading zero", {"0", "0", "1"}, {"0", "0", "1"}},
-        {"a leading zero followed in the same frame", {"01", "2"}, {}},
+        {"a leading zero followed in the same frame", {"01", "2"}, {"2"}},
         {"a number that needs more digits", {"1.", "5", "1e", "+", "7"}, {"1.5", "1e+7"}},
         {"an incomplete literal then a blank", {"nul ", "l"}, {}},
         {"a number too large for a double, then more digits", {"1e400", "0", " "}, {}},
         {"too large inside an array", {"[1e400", "]", " "}, {}},
         {"mismatched brackets", {"{]", "}"}, {}},
-        {"a NUL ends the text for the parser", {"{}\0tail"s, "more", "[]"}, {"{}\0tail"s}},
+        {"a NUL ends the text for the parser", {"{}\0tail"s, "more", "[]"}, {"{}\0tail"s, "[]"}},
         {"a NUL inside a string", {"\"a\0b\""s, "\""}, {}},
-        {"a NUL before anything", {"\0"s, "{}"}, {}},
+        {"a NUL before anything", {"\0"s, "{}"}, {"{}"}},
         {"a string root", {"\"abc", "def\"", "\"\\u00e9\""}, {"\"abcdef\"", "\"\\u00e9\""}},
-        {"a control byte in a string", {"[\"a\x01\"]", "[]"}, {}},
+        {"a control byte in a string", {"[\"a\x01\"]", "[]"}, {"[]"}},
         {"deep nesting across frames",
          {std::string(300, '['), std::string(300, ']')},
          {std::string(300, '[') + std::string(300, ']')}},
         {"empty frames between", {"", "{", "", "}", ""}, {"{}"}},
         {"a root scalar ended by a bracket", {"1[", "]"}, {}},
-        {"byte-order-mark bytes are not skipped", {"\xef\xbb\xbf{}", "{}"}, {}},
-        {"a stray continuation byte first", {"\xbf", "0"}, {}},
+        {"byte-order-mark bytes are not skipped", {"\xef\xbb\xbf{}", "{}"}, {"{}"}},
+        {"a stray continuation byte first", {"\xbf", "0"}, {"0"}},
     };
     return table;
 }
@@ -101,14 +131,14 @@ const std::vector<Case>& cases() {
 TEST(JsonFramer, DeliversWhenTheCollectedTextParses) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run<JsonFramer>(c.frames).messages, c.messages);
+        EXPECT_EQ(run(c.frames).messages, c.messages);
     }
 }
 
-TEST(JsonFramer, DeliversExactlyAsParsingEverythingAfterEveryFrame) {
+TEST(JsonFramer, DeliversAndGivesUpAsParsingEverythingAfterEveryFrameWould) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run<JsonFramer>(c.frames), run<NaiveFramer>(c.frames));
+        EXPECT_TRUE(followsTheRule(c.frames));
     }
     // Texts, valid or not, cut at random places and run back to back.
     const std::vector<std::string> pieces = {
@@ -150,10 +180,50 @@ TEST(JsonFramer, DeliversExactlyAsParsingEverythingAfterEveryFrame) {
             frames.push_back(stream.substr(at, length));
             at += length;
         }
-        const Outcome fast = run<JsonFramer>(frames);
-        const Outcome naive = run<NaiveFramer>(frames);
-        ASSERT_EQ(fast, naive) << ::testing::PrintToString(frames);
+        // Every third round with a limit small enough to be reached.
+        ASSERT_TRUE(followsTheRule(frames, round % 3 == 0 ? 4 + random() % 24 : JsonFramer::kDefaultLimit));
     }
+}
+
+TEST(JsonFramer, GivesUpATextStillUnfinishedPastTheLimitAndStartsAfresh) {
+    const size_t limit = 16;
+    const std::string x14(14, 'x');
+    struct LimitCase {
+        const char* name;
+        std::vector<std::string> frames;
+        std::vector<std::string> messages;
+        std::string pending;
+    };
+    const std::vector<LimitCase> cases = {
+        {"up to the limit is kept", {"[\"", x14}, {}, "[\"" + x14},
+        {"one byte more is given up, and the next text is delivered", {"[\"", x14, "x", "{}"}, {"{}"}, ""},
+        {"a longer frame that parses by itself is delivered",
+         {"[\"" + x14 + x14 + "\"]"},
+         {"[\"" + x14 + x14 + "\"]"},
+         ""},
+        {"a text that ends in the frame crossing the limit is delivered",
+         {"[\"" + x14, "xx\"]"},
+         {"[\"" + x14 + "xx\"]"},
+         ""},
+        {"blanks only are given up too", {std::string(10, ' '), std::string(10, ' '), "1"}, {"1"}, ""},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(c.frames, limit);
+        EXPECT_EQ(outcome.messages, c.messages);
+        EXPECT_EQ(outcome.pending, c.pending);
+        EXPECT_TRUE(followsTheRule(c.frames, limit));
+    }
+
+    // A string that never closes no longer holds the memory and every later message.
+    JsonFramer framer(limit);
+    framer.push("{\"t\":\"");
+    EXPECT_EQ(framer.gaveUp(), JsonFramer::GaveUp::Nothing);
+    framer.push("abcdefghijk");
+    EXPECT_EQ(framer.gaveUp(), JsonFramer::GaveUp::TooLong);
+    EXPECT_EQ(framer.gaveUpBytes(), 16u + 1);
+    EXPECT_EQ(framer.pending(), "");
+    EXPECT_EQ(framer.push("{}").value_or("none"), "{}");
 }
 
 // 1 MiB in 1024 frames: parsing everything after each frame would read about 512 MiB.

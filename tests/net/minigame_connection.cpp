@@ -4,12 +4,15 @@
 #include <rapidjson/document.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "HubPeerTest.h"
 #include "app/Session.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/network/NetworkActivity.h"
 
 namespace {
 
@@ -71,6 +74,9 @@ TEST_F(MiniGameConnectionTest, NegotiatesThroughTheHttpHelperAndOpensWithTheSess
     ASSERT_TRUE(stepUntil([&] { return connection->getState() == 1; }));
     ASSERT_EQ(events, std::vector<std::string>{kOpened});
     EXPECT_TRUE(peerSays("negotiate-ok"));
+    // The peer's lines come through a pipe of their own, maybe later than the open: its last line
+    // about the handshake first.
+    ASSERT_TRUE(peerSays("connect-ok"));
     EXPECT_EQ(peerLines("tid "), std::vector<std::string>{"tid " + std::to_string(tid)});
     EXPECT_EQ(peerLines("problem"), std::vector<std::string>{});
 }
@@ -82,7 +88,6 @@ TEST_F(MiniGameConnectionTest, DeliversEachTextOnceTheCollectedFramesParse) {
         std::string scenario;
         std::vector<std::string> events;
     };
-    // "brace" is one message to the hub client; here each of its frames parses alone.
     const std::vector<Case> cases = {
         {"split",
          {"{\"C\":\"d-1\",\"M\":[{\"H\":\"minigamehub\",\"M\":\"resultSpin\",\"A\":[{\"Win\":100}]}]}"}},
@@ -120,6 +125,40 @@ TEST_F(MiniGameConnectionTest, AMegabyteTextInAThousandFramesArrivesAsOneMessage
     EXPECT_EQ(document["M"].Size(), document["M"][document["M"].Size() - 1]["id"].GetUint() + 1);
 }
 
+TEST_F(MiniGameConnectionTest, ATextThatCannotParseIsDroppedWithOneLogLineAndTheNextMessageArrives) {
+    start();
+    std::mutex mutex;
+    std::vector<std::string> logged;
+    auto previous = engine::setLogSink([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        if (line.rfind("CWebSocketConnection", 0) == 0) logged.push_back(line);
+    });
+    open();
+    struct Case {
+        std::string scenario;
+        std::string after;
+        std::string logLine;
+    };
+    const std::vector<Case> cases = {
+        {"glued", "glued", "CWebSocketConnection: dropped 32 bytes that cannot become a JSON text"},
+        {"unclosed:8", "unclosed",
+         "CWebSocketConnection: dropped 8388614 bytes of a message longer than 8388608 bytes"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.scenario);
+        events.clear();
+        connection->send(script(c.scenario, static_cast<int>(i)));
+        ASSERT_TRUE(stepUntilEvents(1));
+        stepFor(50ms);
+        EXPECT_EQ(events, std::vector<std::string>{hubInvocation("after", "\"" + c.after + "\"")});
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(logged, std::vector<std::string>{c.logLine});
+        logged.clear();
+    }
+    engine::setLogSink(std::move(previous));
+}
+
 TEST_F(MiniGameConnectionTest, SendsOnlyWhileOpenAndDropsTheSocketWhenItCloses) {
     start();
     connect();
@@ -134,6 +173,7 @@ TEST_F(MiniGameConnectionTest, SendsOnlyWhileOpenAndDropsTheSocketWhenItCloses) 
     EXPECT_EQ(events[2], kClosed);
     EXPECT_EQ(connection->getState(), 0);
     connection->send("{\"late\":1}");
+    ASSERT_TRUE(peerSays("invoke " + script("close:4001", 1)));
     stepFor(100ms);
     EXPECT_EQ(peerLines("invoke"),
               (std::vector<std::string>{"invoke {\"H\":\"minigamehub\",\"M\":\"Bet\",\"A\":[1],\"I\":0}",
@@ -156,13 +196,14 @@ TEST_F(MiniGameConnectionTest, WithoutANegotiateAddressOrAUsableReplyNothingHapp
         start({"--negotiate", reply});
         connect();
         ASSERT_TRUE(peerSays("negotiate-ok"));
-        stepFor(200ms);
+        ASSERT_TRUE(stepUntilNetworkIdle());
         EXPECT_EQ(events, std::vector<std::string>{});
         EXPECT_EQ(connection->getState(), 0);
         EXPECT_EQ(peerLines("connect-ok"), std::vector<std::string>{});
     }
     const size_t mark = peer.lines().size();
     connection->connect(address("ws", "/minigame/connect"), kEvent, kHub, "");
+    EXPECT_EQ(engine::NetworkActivity::inFlight(), 0u) << "no request without an address";
     stepFor(200ms);
     EXPECT_EQ(peer.lines().size(), mark) << "no request without an address";
     EXPECT_EQ(events, std::vector<std::string>{});

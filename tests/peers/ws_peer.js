@@ -24,7 +24,8 @@
 // nothing else but Host and Accept), the connect query (transport, the token handed out,
 // connectionData naming --hub, tid within --tid) and the handshake's cookie. It answers every
 // invocation with {"I":"n"}, except "Script", whose first argument makes it act (see script();
-// "split:NxB" and "flood:NxB" do what the paths of the same names do).
+// "split:NxB" and "flood:NxB" do what the paths of the same names do; "unclosed:N" sends N MiB of
+// a string that never closes).
 'use strict';
 
 const fs = require('fs');
@@ -320,11 +321,13 @@ function script(ws, scenario, call) {
         // Two messages in one frame.
         twoInOne: ['{"C":"a","M":[]}{"C":"b","M":[]}'],
         keepAlive: ['{}'],
-        // A chat text holding "{": the counts balance only one frame later than the JSON does.
+        // Two chat texts, one holding "{" and the next "}": two messages, whatever braces they quote.
         brace: [invocation('newMessage', ['a{b']), invocation('newMessage', ['c}'])],
         invoke: [invocation('joinRoom', [{ RoomID: 2, Players: [1, 2] }])],
         reply: [JSON.stringify({ I: String(call.I), R: { Balance: 5000 } })],
         binary: [Buffer.from('{"binary":true}')],
+        // Two texts run together, which no JSON reader takes, then a message of its own.
+        glued: ['{"C":"a","M":[]}{"C":"b","M":[]}', invocation('after', ['glued'])],
     }[scenario];
     if (frames) {
         for (const frame of frames) ws.send(frame, { binary: Buffer.isBuffer(frame) });
@@ -335,6 +338,12 @@ function script(ws, scenario, call) {
     if (scenario.startsWith('flood:')) {
         const [count, size] = scenario.slice(6).split('x').map(Number);
         return flood(ws, count, size);
+    }
+    // A message whose string never closes, in N frames of 1 MiB, then a message of its own.
+    if (scenario.startsWith('unclosed:')) {
+        ws.send('{"C":"');
+        for (let i = 0; i < Number(scenario.slice(9)); ++i) ws.send('x'.repeat(1 << 20));
+        return ws.send(invocation('after', ['unclosed']));
     }
     if (scenario.startsWith('split:')) {
         const [count, size] = scenario.slice(6).split('x').map(Number);
