@@ -12,6 +12,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <stdexcept>
 
@@ -404,8 +405,13 @@ int64_t Store::now() const {
 
 namespace {
 
+// A gift setting that is missing or not a whole number gives nothing.
 int64_t giftAmount(Store& store, const char* key) {
-    return std::max<int64_t>(0, std::stoll("0" + store.setting(key)));
+    const std::string text = store.setting(key);
+    int64_t amount = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), amount);
+    if (error != std::errc() || end != text.data() + text.size()) return 0;
+    return std::max<int64_t>(0, amount);
 }
 
 }  // namespace

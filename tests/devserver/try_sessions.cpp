@@ -9,6 +9,13 @@ namespace {
 using devserver::TrySessions;
 constexpr int64_t kIdle = TrySessions::kIdleSeconds;
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal put in front of a number's text.
+std::string sessionId(const char* prefix, int64_t n) {
+    std::string id = prefix;
+    id += std::to_string(n);
+    return id;
+}
+
 TEST(TrySessions, ASessionAcceptsOnlyItsLatestStateUntilItHasBeenIdleTooLong) {
     TrySessions sessions;
     sessions.issue("a", 0, 1000);
@@ -41,7 +48,7 @@ TEST(TrySessions, JoinsThatAreNeverPlayedKeepItBounded) {
     TrySessions sessions;
     // One join a second for over two days: only the last half hour's are kept.
     for (int64_t now = 0; now < 200000; ++now)
-        sessions.issue("s" + std::to_string(now), 0, now);
+        sessions.issue(sessionId("s", now), 0, now);
     EXPECT_EQ(sessions.size(), static_cast<size_t>(kIdle));
     EXPECT_TRUE(sessions.accepts("s199999", 0, 199999));
     EXPECT_FALSE(sessions.accepts("s198000", 0, 199999));
@@ -49,11 +56,11 @@ TEST(TrySessions, JoinsThatAreNeverPlayedKeepItBounded) {
     // A burst beyond the bound within one second: the longest idle go first.
     TrySessions burst;
     for (size_t i = 0; i < TrySessions::kMaxSessions + 500; ++i)
-        burst.issue("t" + std::to_string(i), 0, 5);
+        burst.issue(sessionId("t", static_cast<int64_t>(i)), 0, 5);
     EXPECT_EQ(burst.size(), TrySessions::kMaxSessions);
     EXPECT_FALSE(burst.accepts("t499", 0, 5));
     EXPECT_TRUE(burst.accepts("t500", 0, 5));
-    EXPECT_TRUE(burst.accepts("t" + std::to_string(TrySessions::kMaxSessions + 499), 0, 5));
+    EXPECT_TRUE(burst.accepts(sessionId("t", TrySessions::kMaxSessions + 499), 0, 5));
 }
 
 }  // namespace
