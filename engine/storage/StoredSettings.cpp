@@ -15,9 +15,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -58,6 +60,29 @@ void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
 }
 
 // Runs a statement that may return one row of text (PRAGMA answers); returns that text.
+// Switches the database to the write-ahead journal and tells whether it took. A second process
+// opening the same new database at the same moment gets "database is locked" at once, without the
+// busy handler waiting (SQLite does not wait there, to avoid a deadlock between the two), so a
+// locked answer is tried again for as long as the busy time-out.
+bool switchToWriteAheadJournal(sqlite3* db) {
+    constexpr int kRetryMs = 5;
+    for (int waited = 0;; waited += kRetryMs) {
+        Statement statement = prepare(db, "PRAGMA journal_mode=WAL");
+        int rc = statement ? sqlite3_step(statement.get()) : SQLITE_ERROR;
+        if (rc == SQLITE_ROW) {
+            const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            return mode != nullptr && std::strcmp(mode, "wal") == 0;
+        }
+        rc &= 0xff;  // the primary code of an extended one
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= kBusyTimeoutMs) {
+            log("StoredSettings: \"PRAGMA journal_mode=WAL\" failed: %s", sqlite3_errmsg(db));
+            return false;
+        }
+        statement.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
+    }
+}
+
 std::optional<std::string> execute(sqlite3* db, const char* sql) {
     Statement statement = prepare(db, sql);
     if (!statement) return std::nullopt;
@@ -268,8 +293,7 @@ bool StoredSettings::openConnection(const std::string& path) {
     const bool inMemory = path == ":memory:";
     bool ready = true;
     if (!inMemory) {
-        auto mode = execute(db, "PRAGMA journal_mode=WAL");
-        if (!mode || *mode != "wal") {
+        if (!switchToWriteAheadJournal(db)) {
             log("StoredSettings: %s does not take a write-ahead journal", path.c_str());
             ready = false;
         }
