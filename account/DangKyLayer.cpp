@@ -22,6 +22,7 @@
 #include "engine/ui/Panel.h"
 #include "net/Encoding.h"
 #include "net/JsonBody.h"
+#include "net/ProtocolNames.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ using engine::ui::Widget;
 constexpr const char* kEditBackground = "dangnhap/edtLogin.png";
 constexpr const char* kRegisterFailed = "Đăng ký không thành công";
 constexpr const char* kPlatform = "1";
-// The service id "028708": a JSON number cannot start with 0, so it is written as its value.
-constexpr int kService = 28708;
 
 // Lengths are bytes of the UTF-8 text, as the portal counts them.
 std::string checkTexts(const std::string& userName, const std::string& password, const std::string& repeat,
@@ -55,7 +54,7 @@ std::string registerBody(const std::string& userName, const std::string& passwor
         .text("Email", "")
         .text("PlatformID", kPlatform)
         .text("MerchantID", g_cpID)
-        .number("ServiceID", kService)
+        .number("ServiceID", protocol::kProductNumber)
         .str();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Widget.h"
 #include "net/Http.h"
+#include "net/ProtocolNames.h"
 
 namespace engine {
 class HttpClient;
@@ -28,7 +29,7 @@ public:
     static constexpr const char* kLayout = "LayerForgot.csb";
     static constexpr const char* kPanel = "pnlQuenMK";
     static constexpr const char* kRequestTag = "ResetPassword";
-    static constexpr const char* kResetPath = "/portal/api/Account/ResetPassword";
+    static constexpr const char* kResetPath = protocol::kResetPasswordPath;
 
     // The built form; it has sent its first captcha fetch.
     static std::shared_ptr<ForgotLayer> create();

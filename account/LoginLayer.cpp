@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "account/AccountSummary.h"
-#include "account/CredentialToken.h"
 #include "app/Events.h"
 #include "app/GameConfig.h"
 #include "app/ScreenHelpers.h"
@@ -26,6 +25,8 @@
 #include "net/Encoding.h"
 #include "net/Http.h"
 #include "net/JsonBody.h"
+#include "net/ProtocolNames.h"
+#include "rules/CredentialToken.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ constexpr const char* kLoginFailed = "Đăng nhập không thành công";
 // Longer failure bodies are an error page, not a message the portal meant for the player.
 constexpr size_t kLongestShownBody = 1024;
 constexpr int kLoginPlatform = 1;
-// The service id "028708": a JSON number cannot start with 0, so it is written as its value.
-constexpr int kLoginService = 28708;
 
 // The channel id as a number; a text that is not wholly a decimal integer sends 0.
 int channelId() {
@@ -54,7 +53,7 @@ std::string loginBody(const std::string& token) {
         .text("au", token)
         .number("mc", channelId())
         .number("pl", kLoginPlatform)
-        .number("pr", kLoginService)
+        .number("pr", protocol::kProductNumber)
         .str();
 }
 

@@ -3,7 +3,6 @@
 // The connection types are complete where their clients are defined; here the pointers stay empty.
 bool g_bSound = true;
 bool g_isEncrypt = true;
-std::string g_strCookie;
 int g_nMyAccountId = 0;
 std::string g_szUserName;
 std::string g_szUSerFullName;

@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "net/SessionCookie.h"  // g_strCookie, the session cookie
+
 class SignalRClient;
 class CWebSocketConnection;
 
-extern bool g_bSound;            // true: background music and effects play
-extern bool g_isEncrypt;         // true: the credential token is scrambled; nothing changes it
-extern std::string g_strCookie;  // session cookie captured from a login reply
-extern int g_nMyAccountId;       // 0: nobody is logged in
+extern bool g_bSound;       // true: background music and effects play
+extern bool g_isEncrypt;    // true: the credential token is scrambled; nothing changes it
+extern int g_nMyAccountId;  // 0: nobody is logged in
 extern std::string g_szUserName;
 extern std::string g_szUSerFullName;  // display name; empty: not chosen yet
 extern int64_t g_lTotalBit;           // balance of bet type 1

@@ -25,10 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "account/CredentialToken.h"
 #include "devserver/DevServer.h"
 #include "devserver/SlotSimulation.h"
 #include "net/Encoding.h"
+#include "rules/CredentialToken.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "engine/network/HttpResponse.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/ProtocolNames.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ void DesktopHost::purchase(const engine::BridgeValues& values) const {
         engine::Bridge::instance().post(bridge::kOnIAPPayment, {{"success", false}});
         return;
     }
-    const std::string address = m_devServerHost + "/dev/store/purchase?account=" + percentEncode(userName) +
+    const std::string address = m_devServerHost + protocol::kStorePurchasePath +
+                                "?account=" + percentEncode(userName) +
                                 "&amount=" + std::to_string(kStorePurchaseAmount);
     // Captures nothing of the host: the reply may come after the program replaced it.
     Http::httpGet(

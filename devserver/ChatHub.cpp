@@ -5,6 +5,7 @@
 
 #include "devserver/Json.h"
 #include "engine/base/Diagnostics.h"
+#include "net/ProtocolNames.h"
 
 namespace devserver {
 
@@ -37,8 +38,8 @@ Hub::Result ChatHub::invoke(HubConnection& connection, const std::string& method
                    ? std::string(arguments[index].GetString(), arguments[index].GetStringLength())
                    : std::string();
     };
-    if (method == "PingPong") return Result::ok("1");
-    if (method == "RegisterChat") {
+    if (method == hub::kPingPong) return Result::ok("1");
+    if (method == hub::kRegisterChat) {
         const std::string group = text(0);
         if (!validGroup(group)) return Result::failed("Nhóm chat không hợp lệ.");
         connection.chatGroup = group;
@@ -49,14 +50,14 @@ Hub::Result ChatHub::invoke(HubConnection& connection, const std::string& method
         for (const auto& record : m_store.lastChat(group, kHistory))
             list += (list.empty() ? "" : ",") + messageJson(record);
         VANTOR_NO_BOGUS_RESTRICT_END
-        connection.invokeClient("listLastMessages", "[" + list + "]");
+        connection.invokeClient(hub::kListLastMessages, "[" + list + "]");
         return Result::ok("1");
     }
-    if (method == "UnregisterChat") {
+    if (method == hub::kUnregisterChat) {
         if (text(0) == connection.chatGroup) connection.chatGroup.clear();
         return Result::ok("1");
     }
-    if (method == "SendMessage") {
+    if (method == hub::kSendMessage) {
         const std::string content = text(0);
         const std::string group = text(1);
         if (group.empty() || group != connection.chatGroup) return Result::failed("Bạn chưa vào nhóm chat.");
@@ -75,7 +76,7 @@ Hub::Result ChatHub::invoke(HubConnection& connection, const std::string& method
         m_store.addChat(group, record);
         const std::string message = messageJson(record);
         m_server.forEach(m_name, [&](HubConnection& other) {
-            if (other.chatGroup == group) other.invokeClient("receiveMessage", message);
+            if (other.chatGroup == group) other.invokeClient(hub::kReceiveMessage, message);
         });
         return Result::ok("1");
     }

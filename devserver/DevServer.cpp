@@ -14,6 +14,7 @@
 #include "devserver/HubServer.h"
 #include "devserver/Json.h"
 #include "net/Encoding.h"
+#include "net/ProtocolNames.h"
 
 namespace devserver {
 
@@ -69,8 +70,8 @@ void DevServer::start() {
     parts.gameServer = std::make_unique<HubServer>(parts.loop, "/signalr", accountOf);
     parts.chatServer = std::make_unique<HubServer>(parts.loop, "/chat", accountOf);
     parts.gameHub =
-        std::make_unique<GameHub>(parts.loop, *parts.store, *parts.gameServer, *parts.machine, "gameHub");
-    parts.chatHub = std::make_unique<ChatHub>(*parts.store, *parts.chatServer, "chatHub");
+        std::make_unique<GameHub>(parts.loop, *parts.store, *parts.gameServer, *parts.machine, hub::kGameHub);
+    parts.chatHub = std::make_unique<ChatHub>(*parts.store, *parts.chatServer, hub::kChatHub);
     parts.gameServer->addHub(*parts.gameHub);
     parts.chatServer->addHub(*parts.chatHub);
 
@@ -114,12 +115,12 @@ void DevServer::start() {
         m_lines.push_back("vantor-devserver: " + service + " " + address);
     };
     line("config-primary",
-         "http://127.0.0.1:" + std::to_string(m_addresses.configPrimary) + "/api/GameConfig/getGameInfoNew");
-    line("config-secondary", "http://127.0.0.1:" + std::to_string(m_addresses.configSecondary) +
-                                 "/api/GameConfig/getGameInfoNew");
+         "http://127.0.0.1:" + std::to_string(m_addresses.configPrimary) + protocol::kGameConfigPath);
+    line("config-secondary",
+         "http://127.0.0.1:" + std::to_string(m_addresses.configSecondary) + protocol::kGameConfigPath);
     line("portal", base);
-    line("statistics", base + "/api/Statistic");
-    line("password-reset", base + "/portal/api/Account/ResetPassword");
+    line("statistics", base + protocol::kStatisticPath);
+    line("password-reset", base + protocol::kResetPasswordPath);
     line("game-hub", base + "/signalr");
     line("chat-hub", base + "/chat");
     line("development", base + "/dev");

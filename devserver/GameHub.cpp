@@ -1,6 +1,7 @@
 #include "devserver/GameHub.h"
 
 #include "devserver/SpinReport.h"
+#include "net/ProtocolNames.h"
 
 namespace devserver {
 
@@ -31,10 +32,10 @@ ForcedOutcome GameHub::takeForced(int64_t accountId) {
 Hub::Result GameHub::invoke(HubConnection& connection, const std::string& method,
                             const rapidjson::Value& arguments) {
     try {
-        if (method == "PlayGame") return playGame(connection, arguments);
-        if (method == "Spin") return spin(connection, arguments);
-        if (method == "FinishBonusGame") return finishBonus(connection);
-        if (method == "PingPong") return Result::ok(std::to_string(kOk));
+        if (method == hub::kPlayGame) return playGame(connection, arguments);
+        if (method == hub::kSpin) return spin(connection, arguments);
+        if (method == hub::kFinishBonusGame) return finishBonus(connection);
+        if (method == hub::kPingPong) return Result::ok(std::to_string(kOk));
     } catch (const DatabaseError&) {
         return Result::ok(std::to_string(kNotJoined));
     }
@@ -56,7 +57,7 @@ Hub::Result GameHub::playGame(HubConnection& connection, const rapidjson::Value&
         report.lines = state.lines;
         report.totalLine = static_cast<int>(SlotMachine::parseLines(state.lines).size());
     }
-    connection.invokeClient("joinGame", report.json());
+    connection.invokeClient(hub::kJoinGame, report.json());
     return Result::ok(std::to_string(kOk));
 }
 
@@ -91,7 +92,7 @@ Hub::Result GameHub::spin(HubConnection& connection, const rapidjson::Value& arg
     report.totalLine = static_cast<int>(lines.size());
     report.outcome = &settlement.outcome;
     report.jackpotPaid = result.jackpotPaid;
-    connection.invokeClient("resultSpin", report.json());
+    connection.invokeClient(hub::kResultSpin, report.json());
     poolChanged(connection.room);
     return Result::ok(std::to_string(kOk));
 }
@@ -100,7 +101,7 @@ Hub::Result GameHub::finishBonus(HubConnection& connection) {
     if (connection.room == 0 || !m_store.finishBonus(connection.accountId(), connection.room))
         return Result::ok(std::to_string(kNotJoined));
     connection.invokeClient(
-        "resultSpinBonus",
+        hub::kResultSpinBonus,
         "{\"SpinData\":{\"Balance\":" + std::to_string(m_store.balance(connection.accountId(), kBit)) + "}}");
     return Result::ok(std::to_string(kOk));
 }
@@ -112,7 +113,7 @@ void GameHub::poolChanged(int room) {
         m_updateQueued[room] = false;
         const std::string value = std::to_string(m_store.pool(room));
         m_server.forEach(m_name, [&](HubConnection& connection) {
-            if (connection.room == room) connection.invokeClient("UpdateJackPot", value);
+            if (connection.room == room) connection.invokeClient(hub::kUpdateJackPot, value);
         });
     });
 }

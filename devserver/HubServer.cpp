@@ -4,6 +4,7 @@
 
 #include "devserver/Json.h"
 #include "devserver/Store.h"
+#include "net/ProtocolNames.h"
 
 namespace devserver {
 
@@ -46,7 +47,7 @@ public:
         // One connection per account and server: the older one is told why and closed.
         for (auto& [id, other] : m_server.m_connections)
             if (other->accountId() == m_accountId && !other->closed()) {
-                other->invokeClient("message", jsonString(kSecondDevice));
+                other->invokeClient(hub::kMessage, jsonString(kSecondDevice));
                 other->close();
             }
         m_server.m_connections[m_id] = m_connection;

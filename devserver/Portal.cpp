@@ -14,13 +14,14 @@
 #include <charconv>
 #include <cstdio>
 
-#include "account/CredentialToken.h"
 #include "devserver/AvatarImage.h"
 #include "devserver/CaptchaImage.h"
 #include "devserver/Json.h"
 #include "devserver/SpinReport.h"
 #include "engine/base/Diagnostics.h"
 #include "net/Encoding.h"
+#include "net/ProtocolNames.h"
+#include "rules/CredentialToken.h"
 
 namespace devserver {
 
@@ -150,10 +151,12 @@ std::string Portal::configDocument() const {
            ",\"accInfo\":\"/api/Account/GetAccountInfo\"" +
            ",\"updateFullName\":\"/api/Account/UpdateFullName\",\"loginFB\":\"/api/Account/LoginFacebook\"" +
            ",\"news\":" + jsonString(base + "/mobile/news") +
-           ",\"signalr\":{\"url\":" + jsonString(base + "/signalr/negotiate") + ",\"hub\":\"gameHub\"}" +
-           ",\"chat\":{\"url\":" + jsonString(base + "/chat/negotiate") + ",\"hub\":\"chatHub\"}" +
-           ",\"taixiu\":" + miniGame("taiXiuHub") + ",\"pokerslot\":" + miniGame("miniPokerHub") +
-           ",\"cardslot\":" + miniGame("hiLoHub") + ",\"appRef\":{\"package\":\"vn.vantor.portal\"}" +
+           ",\"signalr\":{\"url\":" + jsonString(base + "/signalr/negotiate") +
+           ",\"hub\":" + jsonString(hub::kGameHub) +
+           "},\"chat\":{\"url\":" + jsonString(base + "/chat/negotiate") +
+           ",\"hub\":" + jsonString(hub::kChatHub) + "},\"taixiu\":" + miniGame("taiXiuHub") +
+           ",\"pokerslot\":" + miniGame("miniPokerHub") + ",\"cardslot\":" + miniGame("hiLoHub") +
+           ",\"appRef\":{\"package\":\"vn.vantor.portal\"}" +
            ",\"fp\":" + jsonString(base + "/mobile/support") +
            ",\"fbEvent\":" + jsonString(base + "/mobile/event") +
            ",\"notify\":" + jsonString(base + "/api/Notice/List") +
@@ -189,8 +192,8 @@ HttpReply Portal::route(const HttpRequest& request) {
     const bool config =
         request.localPort == m_addresses.configPrimary || request.localPort == m_addresses.configSecondary;
     if (config) {
-        if (path == "/api/GameConfig/getGameInfoNew" && request.method == "GET") {
-            if (request.param("game") != kProductId || !number(request.param("type")))
+        if (path == protocol::kGameConfigPath && request.method == "GET") {
+            if (request.param("game") != protocol::kProductId || !number(request.param("type")))
                 return HttpReply::text(400, kBadRequest);
             return HttpReply::json(configDocument());
         }
@@ -218,7 +221,7 @@ HttpReply Portal::route(const HttpRequest& request) {
     if (path == "/api/Account/QuickRegister" && post) return quickRegister(request);
     if (path == "/api/Captcha/Get" && get) return captcha(request);
     if (path == "/api/Account/LoginFacebook" && get) return loginFacebook(request);
-    if (path == "/portal/api/Account/ResetPassword" && post) return resetPassword(request);
+    if (path == protocol::kResetPasswordPath && post) return resetPassword(request);
     if (path == "/api/Jackpot/GetAll" && get)
         return HttpReply::text(200, "|" + std::to_string(m_store.pool(1)) + "|" +
                                         std::to_string(m_store.pool(2)) + "|" +
@@ -230,8 +233,8 @@ HttpReply Portal::route(const HttpRequest& request) {
     if (path == "/api/Slot/JackpotHistory" && get)
         return needSession() ? HttpReply::text(401, kNotLoggedIn) : jackpotHistory();
     if (path == "/api/Slot/Top" && get) return hallOfFame();
-    if (path == "/api/Statistic/JoinTryPlay" && get) return joinTryPlay();
-    if (path == "/api/Statistic/TryPlaySpin" && post) return tryPlaySpin(request);
+    if (path == protocol::kJoinTryPlayPath && get) return joinTryPlay();
+    if (path == protocol::kTryPlaySpinPath && post) return tryPlaySpin(request);
 
     const bool accountRoute = path == "/api/Account/GetAccountInfo" ||
                               path == "/api/Account/UpdateFullName" ||
@@ -593,7 +596,7 @@ HttpReply Portal::development(const HttpRequest& request) {
         m_gameHub.force(accountId, outcomes);
         return HttpReply::json("{\"ok\":true}");
     }
-    if (path == "/dev/credit" || path == "/dev/store/purchase") {
+    if (path == "/dev/credit" || path == protocol::kStorePurchasePath) {
         const auto account = accountNamed("account");
         const auto amount = number(request.param("amount"));
         const int64_t currency = number(request.param("currency")).value_or(kBit);

@@ -15,6 +15,7 @@
 #include "devserver/SlotMachine.h"
 #include "devserver/Store.h"
 #include "devserver/TrySessions.h"
+#include "net/ProtocolNames.h"
 
 namespace devserver {
 
@@ -29,7 +30,6 @@ struct Addresses {
 class Portal {
 public:
     static constexpr const char* kCookieName = "VSID";
-    static constexpr const char* kProductId = "028708";
     static constexpr int64_t kTryBalance = 10000000;
     static constexpr int64_t kTryBetPerLine = 10000;
     static constexpr int64_t kTryJackpot = 5000000;

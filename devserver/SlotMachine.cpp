@@ -4,8 +4,8 @@
 #include <charconv>
 #include <optional>
 
-#include "slot/PayTable.h"
-#include "slot/PaylineTable.h"
+#include "rules/PayTable.h"
+#include "rules/PaylineTable.h"
 
 namespace devserver {
 

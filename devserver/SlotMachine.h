@@ -1,5 +1,5 @@
 // The slot of the paid rooms and the try room: 5 x 3 cells, seven symbols, the 20 paylines of
-// slot/PaylineTable.h, a scatter that starts free-spin series, a bonus symbol and a progressive
+// rules/PaylineTable.h, a scatter that starts free-spin series, a bonus symbol and a progressive
 // jackpot. It decides outcomes only; the money moves in the store.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "slot/PayTable.h"
+#include "rules/PayTable.h"
 
 namespace devserver {
 

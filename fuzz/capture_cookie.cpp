@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Session.h"
 #include "net/Encoding.h"
+#include "net/SessionCookie.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string headers(reinterpret_cast<const char*>(data), size);

@@ -50,6 +50,7 @@
 #include "net/CWebSocketConnection.h"
 #include "net/Encoding.h"
 #include "net/PortalReply.h"
+#include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
 #include "slot/RodEvedLayer.h"
 #include "ui/DialogLayer.h"
@@ -253,7 +254,7 @@ void HomeLayer::configCP() {
 std::string HomeLayer::configAddress() const {
     // Put together rather than printf-formatted: the host is a setting, not a format.
     return m_szConfigHost + kConfigPath + "?type=" + std::to_string(kConfigType) +
-           "&game=" + percentEncode(kProductId);
+           "&game=" + percentEncode(protocol::kProductId);
 }
 
 void HomeLayer::loadInfoGame() {
@@ -481,7 +482,7 @@ void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
     const std::string address =
         g_szPortal + config::text({"loginFB"}) + "?_accesstoken=" + percentEncode(accessToken) +
         "&_fbId=" + percentEncode(facebookId) + "&fbName=" + "&serviceId=" + percentEncode(g_cpID) +
-        "&platformId=" + std::to_string(kPlatformId) + "&productID=" + percentEncode(kProductId);
+        "&platformId=" + std::to_string(kPlatformId) + "&productID=" + percentEncode(protocol::kProductId);
     Http::httpGet(Http::completionFor(*this), address, kRequestLogin, false, Http::Secrets::Carried);
 }
 
@@ -517,16 +518,16 @@ void HomeLayer::onSocket(const engine::CustomEvent& event) {
         const rapidjson::Value* method = member(message, "M");
         if (!method || !method->IsString()) return;
         const std::string_view name(method->GetString(), method->GetStringLength());
-        if (name == "opened") {
+        if (name == hub::kOpened) {
             addLoading();
             removeOwnListeners(*this, events::kGameNotify);
             runAction(engine::Sequence::create({engine::Delay::create(kSlotDelaySeconds),
                                                 engine::CallFunc::create([this] { showMainGame(); })}));
-        } else if (name == "message") {
+        } else if (name == hub::kMessage) {
             const rapidjson::Value* arguments = member(message, "A");
             showHubDialog(arguments && arguments->IsArray() && !arguments->Empty() ? textOf(&(*arguments)[0])
                                                                                    : "");
-        } else if (name == "closed" || name == "error") {
+        } else if (name == hub::kClosed || name == hub::kError) {
             if (g_bDisconnected) return;
             g_webSocketGame.reset();
             removeOwnListeners(*this, events::kGameNotify);

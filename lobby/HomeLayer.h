@@ -23,6 +23,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Widget.h"
 #include "net/Http.h"
+#include "net/ProtocolNames.h"
 
 namespace engine {
 class HttpClient;
@@ -42,8 +43,7 @@ public:
     static constexpr const char* kCreateNameLayout = "LayerDatTen.csb";
     static constexpr const char* kCreateNamePanel = "Panel_2";
     static constexpr const char* kNotifyLayerName = "NotifyLayer";
-    static constexpr const char* kConfigPath = "/api/GameConfig/getGameInfoNew";
-    static constexpr const char* kProductId = "028708";
+    static constexpr const char* kConfigPath = protocol::kGameConfigPath;
     static constexpr int kConfigType = 0;
     static constexpr int kRoomCount = 4;
     static constexpr int kTagCreateName = 333;

@@ -16,6 +16,7 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/Text.h"
 #include "net/Http.h"
+#include "net/ProtocolNames.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void NotifyLayer::placeIn(const engine::Node& area) {
 
 void NotifyLayer::checkEvent() {
     const std::string notify = config::text({"notify"});
-    const std::string address = notify + "?appID=" + kAppId;
+    const std::string address = notify + "?appID=" + protocol::kProductId;
     Http::httpGet(Http::completionFor(*this), address, kRequestTag, false);
 }
 

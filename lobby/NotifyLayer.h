@@ -24,7 +24,6 @@ class NotifyLayer : public engine::Node {
 public:
     static constexpr const char* kLayout = "notifyLayer.csb";
     static constexpr const char* kRequestTag = "checkEvent";
-    static constexpr const char* kAppId = "028708";
     static constexpr double kScrollSeconds = 20.0;
 
     // The built banner, its notice request sent. Every holder passes form 1, which keeps the strip

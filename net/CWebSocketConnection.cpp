@@ -4,13 +4,14 @@
 
 #include <optional>
 
-#include "app/Session.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/network/HttpResponse.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/ProtocolNames.h"
+#include "net/SessionCookie.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void CWebSocketConnection::close() {
 }
 
 void CWebSocketConnection::onOpen(engine::WebSocket&) {
-    dispatch(stateMessage("opened", "websocket opened"));
+    dispatch(stateMessage(hub::kOpened, "websocket opened"));
 }
 
 void CWebSocketConnection::onMessage(engine::WebSocket&, const engine::WebSocket::Message& message) {
@@ -92,13 +93,13 @@ void CWebSocketConnection::onMessage(engine::WebSocket&, const engine::WebSocket
 }
 
 void CWebSocketConnection::onClose(engine::WebSocket&, int) {
-    dispatch(stateMessage("closed", "websocket instance closed"));
+    dispatch(stateMessage(hub::kClosed, "websocket instance closed"));
     m_socket.reset();
 }
 
 void CWebSocketConnection::onError(engine::WebSocket&, engine::WebSocket::ErrorCode error) {
     dispatch(stateMessage(
-        "error", "websocket Error was fired, error code:: " + std::to_string(static_cast<int>(error))));
+        hub::kError, "websocket Error was fired, error code:: " + std::to_string(static_cast<int>(error))));
 }
 
 void CWebSocketConnection::dispatch(std::string_view text) const {

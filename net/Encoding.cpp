@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/Session.h"
+#include "net/SessionCookie.h"
 
 namespace {
 

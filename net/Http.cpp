@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/Session.h"
 #include "engine/base/Log.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpResponse.h"
+#include "net/SessionCookie.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "engine/scene/Director.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/ProtocolNames.h"
 
 namespace {
 
 constexpr const char* kNegotiateTag = "negotiate";
 constexpr const char* kPingTimerKey = "SignalRClient::pingPong";
-constexpr const char* kPingMethod = "PingPong";
 
 // Left to right, each search continuing after the inserted text.
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -115,7 +115,7 @@ int SignalRClient::send(const std::string& method, const char* format, ...) {
     if (m_socket) {
         m_socket->send(invocation);
         // Only an open socket brings the reply back.
-        if (m_connected && method != kPingMethod) m_awaitingReply.insert(m_invocationCounter);
+        if (m_connected && method != hub::kPingPong) m_awaitingReply.insert(m_invocationCounter);
     }
     return m_invocationCounter++;
 }
@@ -125,7 +125,7 @@ void SignalRClient::close() {
 }
 
 void SignalRClient::pingPong() {
-    send(kPingMethod, "%s", "");
+    send(hub::kPingPong, "%s", "");
 }
 
 void SignalRClient::onOpen(engine::WebSocket&) {
@@ -136,7 +136,7 @@ void SignalRClient::onOpen(engine::WebSocket&) {
         m_framer.reset();
         m_awaitingReply.clear();
     }
-    dispatch(stateMessage("opened", "websocket opened"));
+    dispatch(stateMessage(hub::kOpened, "websocket opened"));
     // The timer holds this client weakly and keeps it alive while it fires, so `this` is safe.
     engine::Director::instance().scheduler().schedule(
         weak_from_this(), [this](double) { pingPong(); }, kPingIntervalSeconds, kPingTimerKey, false);
@@ -187,7 +187,7 @@ void SignalRClient::onClose(engine::WebSocket&, int) {
         std::lock_guard lock(m_lock);
         m_awaitingReply.clear();
     }
-    dispatch(stateMessage("closed", "websocket instance closed"));
+    dispatch(stateMessage(hub::kClosed, "websocket instance closed"));
     m_socket.reset();
 }
 
@@ -199,7 +199,7 @@ void SignalRClient::onError(engine::WebSocket&, engine::WebSocket::ErrorCode err
     }
     const int code = static_cast<int>(error);
     engine::log("WebSocket error code: %d", code);
-    dispatch(stateMessage("error", "websocket Error was fired, error code:: " + std::to_string(code)));
+    dispatch(stateMessage(hub::kError, "websocket Error was fired, error code:: " + std::to_string(code)));
 }
 
 void SignalRClient::dispatch(std::string_view text) const {

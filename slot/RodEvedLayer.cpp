@@ -55,6 +55,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "lobby/NotifyLayer.h"
+#include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
 #include "slot/MoneyNew.h"
 #include "slot/ShakeEfx.h"
@@ -308,7 +309,7 @@ void RodEvedLayer::showInsufficient() {
 
 void RodEvedLayer::playNow() {
     if (!g_webSocketGame) return;
-    g_webSocketGame->send("PlayGame", "%d,%d", 0, m_roomType - 1);
+    g_webSocketGame->send(hub::kPlayGame, "%d,%d", 0, m_roomType - 1);
     addLoading(*this);
 }
 
@@ -359,7 +360,7 @@ void RodEvedLayer::Spin() {
         return;
     }
     m_session.spinInvocation =
-        g_webSocketGame ? g_webSocketGame->send("Spin", "%s", jsonString(m_session.selectedLines).c_str())
+        g_webSocketGame ? g_webSocketGame->send(hub::kSpin, "%s", jsonString(m_session.selectedLines).c_str())
                         : kNoInvocation;
     // A refused spin is answered without a result, a lost one not at all: neither may keep the
     // screen locked.
@@ -404,7 +405,7 @@ void RodEvedLayer::setResultSpin(const rapidjson::Value& object) {
 }
 
 void RodEvedLayer::setFinishBonus() {
-    if (g_webSocketGame) g_webSocketGame->send("FinishBonusGame", "%s", "");
+    if (g_webSocketGame) g_webSocketGame->send(hub::kFinishBonusGame, "%s", "");
 }
 
 void RodEvedLayer::onSocket(const engine::CustomEvent& event) {
@@ -510,15 +511,15 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
     const bool isArray = arguments != invocation.MemberEnd() && arguments->value.IsArray();
     const rapidjson::Value& first = isArray && !arguments->value.Empty() ? arguments->value[0] : kNone;
 
-    if (method == "joinGame") {
+    if (method == hub::kJoinGame) {
         removeLoading(*this);
         setJoinGame(first);
-    } else if (method == "resultSpin") {
+    } else if (method == hub::kResultSpin) {
         if (isArray) setResultSpin(first);
-    } else if (method == "resultSpinBonus") {
+    } else if (method == hub::kResultSpinBonus) {
         if (m_roomType != kTryRoom) g_lTotalBit = SpinResult::read(first).balance;
         showBonusGame();
-    } else if (method == "UpdateJackPot") {
+    } else if (method == hub::kUpdateJackPot) {
         if (m_roomType == kTryRoom) return false;
         m_session.jackpot = first.IsInt64() ? first.GetInt64() : 0;
         showJackpot();
@@ -526,9 +527,9 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
             if (auto fund = m_tablePrizes->getChildByNameRecursive<engine::ui::Text>("lblFund"))
                 fund->setString(formatDotted(m_session.jackpot));
         }
-    } else if (method == "message") {
+    } else if (method == hub::kMessage) {
         showLeavingDialog(first.IsString() ? first.GetString() : "");
-    } else if (method == "closed" || method == "error") {
+    } else if (method == hub::kClosed || method == hub::kError) {
         // After the server's own "message" (another device took the account) the close that
         // follows it adds nothing: the server's words stay the one dialog.
         showLeavingDialog(kDisconnected);

@@ -28,6 +28,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Widget.h"
 #include "net/Http.h"
+#include "net/ProtocolNames.h"
 #include "slot/SlotSession.h"
 
 namespace engine {
@@ -50,8 +51,8 @@ public:
     static constexpr const char* kLayout = "MainLayer.csb";
     static constexpr const char* kTableBetLayout = "TableBet.csb";
     static constexpr const char* kTablePrizesLayout = "TablePrizes.csb";
-    static constexpr const char* kJoinPath = "/api/Statistic/JoinTryPlay";
-    static constexpr const char* kSpinPath = "/api/Statistic/TryPlaySpin";
+    static constexpr const char* kJoinPath = protocol::kJoinTryPlayPath;
+    static constexpr const char* kSpinPath = protocol::kTryPlaySpinPath;
     static constexpr const char* kJoinTag = "joingame";
     static constexpr const char* kSpinTag = "Spin";
 

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "account/CredentialToken.h"
 #include "account/LoginLayer.h"
 #include "app/Events.h"
 #include "app/Session.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/ui/EditBox.h"
+#include "rules/CredentialToken.h"
 #include "support/ScreenTest.h"
 
 namespace logintest {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "account/CredentialToken.h"
 #include "account/LoginLayer.h"
 #include "app/ScreenHelpers.h"
 #include "app/Session.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/EditBox.h"
 #include "net/Encoding.h"
+#include "rules/CredentialToken.h"
 #include "tests/account/LoginTest.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "account/CredentialToken.h"
 #include "app/Session.h"
 #include "devserver/DevServer.h"
 #include "engine/base/MainQueue.h"
@@ -19,6 +18,7 @@
 #include "engine/network/HttpResponse.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "rules/CredentialToken.h"
 
 inline rapidjson::Document parseJsonText(const std::string& text) {
     rapidjson::Document document;

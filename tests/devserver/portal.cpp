@@ -4,9 +4,9 @@
 #include <string>
 
 #include "DevServerFixture.h"
-#include "account/CredentialToken.h"
 #include "engine/render/TextureCache.h"
 #include "net/Encoding.h"
+#include "rules/CredentialToken.h"
 #include "support/NodePeer.h"
 
 namespace {

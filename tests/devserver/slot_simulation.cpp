@@ -7,7 +7,7 @@
 #include "devserver/SlotMachine.h"
 #include "devserver/SlotSimulation.h"
 #include "devserver/SpinReport.h"
-#include "slot/PaylineTable.h"
+#include "rules/PaylineTable.h"
 #include "slot/SpinResult.h"
 
 namespace {

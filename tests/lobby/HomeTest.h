@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "account/CredentialToken.h"
 #include "account/LoginLayer.h"
 #include "app/BuildSettings.h"
 #include "app/EndApplication.h"
@@ -35,6 +34,7 @@
 #include "lobby/HomeLayer.h"
 #include "lobby/StartGameLayer.h"
 #include "net/Encoding.h"
+#include "rules/CredentialToken.h"
 #include "support/ScreenTest.h"
 
 namespace hometest {

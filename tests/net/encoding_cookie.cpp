@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
 #include "net/Encoding.h"
+#include "net/SessionCookie.h"
 
 namespace {
 

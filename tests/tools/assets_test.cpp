@@ -6,8 +6,8 @@
 #include <set>
 
 #include "GeneratedAssets.h"
-#include "slot/PayTable.h"
-#include "slot/PaylineTable.h"
+#include "rules/PayTable.h"
+#include "rules/PaylineTable.h"
 #include "tools/assetgen/RequiredAssets.h"
 #include "tools/assetgen/art/RoomCards.h"
 

@@ -9,8 +9,8 @@
 #include "../Jobs.h"
 #include "../RequiredAssets.h"
 #include "Art.h"
-#include "slot/PayTable.h"
-#include "slot/PaylineTable.h"
+#include "rules/PayTable.h"
+#include "rules/PaylineTable.h"
 
 namespace assetgen {
 
@@ -338,7 +338,7 @@ void genDigitStrips(Output& out) {
 namespace {
 
 // The rows of the table: for symbols 1 to 5 the line pays of 3, 4 and 5 in line bets (0: the
-// jackpot), for the scatter the free spins of 3, 4 and 5, all from slot/PayTable.h.
+// jackpot), for the scatter the free spins of 3, 4 and 5, all from rules/PayTable.h.
 struct Pay {
     int id;
     int64_t x3, x4, x5;

@@ -1,4 +1,4 @@
-#include "account/CredentialToken.h"
+#include "rules/CredentialToken.h"
 
 #include <array>
 

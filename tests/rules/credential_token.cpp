@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "account/CredentialToken.h"
 #include "net/Encoding.h"
+#include "rules/CredentialToken.h"
 
 namespace {
 

@@ -1,0 +1,66 @@
+// The names the client and the operator's services must spell alike: the product id, the portal
+// paths the client builds itself (the rest come from the configuration document), and the hubs'
+// names and methods. vantor-devserver serves by these same constants, so a rename on one side
+// cannot leave the other behind.
+#pragma once
+
+namespace protocol {
+
+namespace detail {
+constexpr int decimalValue(const char* digits) {
+    int value = 0;
+    for (; *digits; ++digits)
+        value = value * 10 + (*digits - '0');
+    return value;
+}
+}  // namespace detail
+
+// The product's id in a query ("game=", "productID=", "appID=").
+inline constexpr const char* kProductId = "028708";
+// The same id in a JSON body ("pr", "ServiceID"): a JSON number cannot start with 0, so it is its value.
+inline constexpr int kProductNumber = detail::decimalValue(kProductId);
+static_assert(kProductNumber == 28708);
+
+// Portal paths. The configuration hosts serve the game configuration, the password-reset port its
+// one form, the statistics host the try room.
+inline constexpr const char* kGameConfigPath = "/api/GameConfig/getGameInfoNew";
+inline constexpr const char* kResetPasswordPath = "/portal/api/Account/ResetPassword";
+inline constexpr const char* kStatisticPath = "/api/Statistic";
+inline constexpr const char* kJoinTryPlayPath = "/api/Statistic/JoinTryPlay";
+inline constexpr const char* kTryPlaySpinPath = "/api/Statistic/TryPlaySpin";
+// The dev server's stand-in for a store purchase (the desktop host books one through it).
+inline constexpr const char* kStorePurchasePath = "/dev/store/purchase";
+
+}  // namespace protocol
+
+// The hubs and their methods. The client invokes the first group; the server invokes the second on
+// the client, in an invocation's "M".
+namespace hub {
+
+inline constexpr const char* kGameHub = "gameHub";
+inline constexpr const char* kChatHub = "chatHub";
+
+// Client to server.
+inline constexpr const char* kPlayGame = "PlayGame";
+inline constexpr const char* kSpin = "Spin";
+inline constexpr const char* kFinishBonusGame = "FinishBonusGame";
+inline constexpr const char* kPingPong = "PingPong";
+inline constexpr const char* kRegisterChat = "RegisterChat";
+inline constexpr const char* kUnregisterChat = "UnregisterChat";
+inline constexpr const char* kSendMessage = "SendMessage";
+
+// Server to client.
+inline constexpr const char* kJoinGame = "joinGame";
+inline constexpr const char* kResultSpin = "resultSpin";
+inline constexpr const char* kResultSpinBonus = "resultSpinBonus";
+inline constexpr const char* kUpdateJackPot = "UpdateJackPot";
+inline constexpr const char* kMessage = "message";  // one text for the player; the connection ends
+inline constexpr const char* kListLastMessages = "listLastMessages";
+inline constexpr const char* kReceiveMessage = "receiveMessage";
+
+// The client's own news of its connection, delivered as if the hub had invoked them.
+inline constexpr const char* kOpened = "opened";
+inline constexpr const char* kClosed = "closed";
+inline constexpr const char* kError = "error";
+
+}  // namespace hub

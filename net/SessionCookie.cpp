@@ -1,0 +1,3 @@
+#include "net/SessionCookie.h"
+
+std::string g_strCookie;
