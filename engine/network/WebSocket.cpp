@@ -19,6 +19,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainQueue.h"
+#include "engine/base/MainThread.h"
 #include "engine/network/NetworkActivity.h"
 #include "engine/network/WebSocketConnection.h"
 
@@ -236,14 +237,17 @@ WebSocket::~WebSocket() {
 }
 
 bool WebSocket::init(std::weak_ptr<Delegate> delegate, const std::string& url, const std::string& cookie) {
+    VANTOR_ASSERT_MAIN_THREAD();
     return m_impl->start(std::move(delegate), url, cookie);
 }
 
 bool WebSocket::send(std::string_view text) {
+    VANTOR_ASSERT_MAIN_THREAD();
     return m_impl->send(text);
 }
 
 void WebSocket::close() {
+    VANTOR_ASSERT_MAIN_THREAD();
     m_impl->close();
 }
 
@@ -263,6 +267,7 @@ void WebSocket::setTrustedCertificates(std::string pem) {
 }
 
 void WebSocket::shutdown() {
+    VANTOR_ASSERT_MAIN_THREAD();
     Service::instance().shutdown();
 }
 
