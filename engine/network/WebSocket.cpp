@@ -4,8 +4,7 @@
 //   3. WebSocket::Impl: the main-thread side of one socket
 //   4. WebSocket
 // Addresses (WebSocketAddress), the batches from the worker (WebSocketMailbox) and the connection
-// over a plain or TLS stream (WebSocketStream, built by WebSocketPlain and WebSocketTls) live apart
-// so that they compile in parallel.
+// over a plain or TLS stream (WebSocketStream) live apart so that they compile in parallel.
 #include "engine/network/WebSocket.h"
 
 #include <boost/asio/executor_work_guard.hpp>

@@ -71,7 +71,9 @@ std::optional<Address> parseAddress(std::string_view url) {
     address.host = std::string(host);
     address.port = port.empty() ? (address.secure ? "443" : "80") : std::string(port);
     address.hostHeader = std::string(authority);
-    address.target = rest.empty() ? "/" : rest.front() == '?' ? "/" + std::string(rest) : std::string(rest);
+    // Built by appending: GCC 12 falsely flags `"/" + rest` and even `= "/"` here (-Wrestrict).
+    if (rest.empty() || rest.front() == '?') address.target.push_back('/');
+    address.target.append(rest);
     return address;
 }
 

@@ -2,7 +2,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include "engine/network/WebSocketStream.h"
+#include "engine/network/WebSocketStreamOpening.h"
 
 namespace engine::ws {
 namespace {
@@ -36,6 +36,13 @@ void loadTrustedCertificates(asio::ssl::context& tls, const std::string& pem) {
 int countCertificates(const std::string& pem) {
     return addCertificates(nullptr, pem);
 }
+
+template void ConnectionOf<true>::start();
+template void ConnectionOf<true>::onResolved(const error_code&, const Resolver::results_type&);
+template void ConnectionOf<true>::onConnected(const error_code&);
+template void ConnectionOf<true>::onTlsHandshake(const error_code&);
+template void ConnectionOf<true>::upgrade();
+template void ConnectionOf<true>::onUpgraded(const error_code&);
 
 std::shared_ptr<Connection> makeTlsConnection(boost::asio::io_context& context, ConnectionSettings settings,
                                               std::shared_ptr<Mailbox> mailbox) {
