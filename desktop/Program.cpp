@@ -22,6 +22,7 @@
 #include "engine/base/Assets.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/host/Bridge.h"
 #include "engine/host/ScreenAwake.h"
 #include "engine/host/UrlOpener.h"
@@ -69,6 +70,8 @@ bool Program::stopRequested() const {
 // ---- 1. Start-up and shut-down ------------------------------------------------------------------
 
 int Program::run() {
+    // Everything the engine calls main-thread-only runs on this thread from here on.
+    engine::MainThread::bindToCurrentThread();
     ScriptDriver script;
     std::string error;
     if (!m_options.scriptFile.empty()) {

@@ -56,10 +56,7 @@ SignalRClient::SignalRClient(std::string negotiateAddress, std::string hubName, 
       m_connectAddress(connectAddressOf(m_negotiateAddress)),
       m_hubName(std::move(hubName)),
       m_eventName(std::move(eventName)),
-      m_activity(engine::NetworkActivity::track([this] {
-          std::lock_guard lock(m_lock);
-          return m_awaitingReply.size();
-      })) {}
+      m_activity(engine::NetworkActivity::track([this] { return m_awaitingReply.size(); })) {}
 
 // The ping timer ends by itself with this client: it holds the client weakly.
 SignalRClient::~SignalRClient() {
@@ -105,7 +102,6 @@ void SignalRClient::onNegotiated(const std::shared_ptr<engine::HttpResponse>& re
 }
 
 int SignalRClient::send(const std::string& method, const char* format, ...) {
-    std::lock_guard lock(m_lock);
     va_list values;
     va_start(values, format);
     const std::string arguments = formatArguments(format ? format : "", values);
@@ -130,12 +126,9 @@ void SignalRClient::pingPong() {
 
 void SignalRClient::onOpen(engine::WebSocket&) {
     m_connected = true;
-    {
-        std::lock_guard lock(m_lock);
-        m_invocationCounter = 0;
-        m_framer.reset();
-        m_awaitingReply.clear();
-    }
+    m_invocationCounter = 0;
+    m_framer.reset();
+    m_awaitingReply.clear();
     dispatch(stateMessage(hub::kOpened, "websocket opened"));
     // The timer holds this client weakly and keeps it alive while it fires, so `this` is safe.
     engine::Director::instance().scheduler().schedule(
@@ -144,11 +137,7 @@ void SignalRClient::onOpen(engine::WebSocket&) {
 
 void SignalRClient::onMessage(engine::WebSocket&, const engine::WebSocket::Message& message) {
     if (message.isBinary) return;
-    const std::vector<std::string_view>* complete = nullptr;
-    {
-        std::lock_guard lock(m_lock);
-        complete = &m_framer.push(message.bytes);
-    }
+    const std::vector<std::string_view>* complete = &m_framer.push(message.bytes);
     // The texts stay valid: only the next frame or an open changes the framer, and the socket keeps
     // this client alive for the whole callback even when a listener lets it go.
     for (const std::string_view text : *complete) {
@@ -158,11 +147,8 @@ void SignalRClient::onMessage(engine::WebSocket&, const engine::WebSocket::Messa
 }
 
 void SignalRClient::noteReply(std::string_view text) {
-    {
-        std::lock_guard lock(m_lock);
-        // Most messages are the hub's own calls; only a text that names an "I" can be a reply.
-        if (m_awaitingReply.empty() || text.find("\"I\"") == std::string_view::npos) return;
-    }
+    // Most messages are the hub's own calls; only a text that names an "I" can be a reply.
+    if (m_awaitingReply.empty() || text.find("\"I\"") == std::string_view::npos) return;
     rapidjson::Document document;
     document.Parse(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject()) return;
@@ -176,27 +162,20 @@ void SignalRClient::noteReply(std::string_view text) {
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error != std::errc() || end != digits.data() + digits.size()) return;
     }
-    std::lock_guard lock(m_lock);
     m_awaitingReply.erase(number);
 }
 
 void SignalRClient::onClose(engine::WebSocket&, int) {
     engine::Director::instance().scheduler().unschedule(static_cast<const void*>(this), kPingTimerKey);
     m_connected = false;
-    {
-        std::lock_guard lock(m_lock);
-        m_awaitingReply.clear();
-    }
+    m_awaitingReply.clear();
     dispatch(stateMessage(hub::kClosed, "websocket instance closed"));
     m_socket.reset();
 }
 
 void SignalRClient::onError(engine::WebSocket&, engine::WebSocket::ErrorCode error) {
     m_connected = false;
-    {
-        std::lock_guard lock(m_lock);
-        m_awaitingReply.clear();
-    }
+    m_awaitingReply.clear();
     const int code = static_cast<int>(error);
     engine::log("WebSocket error code: %d", code);
     dispatch(stateMessage(hub::kError, "websocket Error was fired, error code:: " + std::to_string(code)));

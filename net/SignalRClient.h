@@ -8,7 +8,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -74,9 +73,6 @@ private:
     std::string m_connectionToken;  // percent-encoded
     bool m_connected = false;
 
-    // Guards the framer, the invocation counter and the invocations awaiting a reply; never held
-    // while an event is dispatched, so a listener may send.
-    std::mutex m_lock;
     int m_invocationCounter = 0;
     BraceFramer m_framer;
     std::set<int> m_awaitingReply;

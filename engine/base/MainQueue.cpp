@@ -1,5 +1,7 @@
 #include "engine/base/MainQueue.h"
 
+#include "engine/base/MainThread.h"
+
 namespace engine {
 
 MainQueue& MainQueue::instance() {
@@ -13,6 +15,7 @@ void MainQueue::post(Task task) {
 }
 
 size_t MainQueue::drain() {
+    VANTOR_ASSERT_MAIN_THREAD();
     std::vector<Task> batch;
     {
         std::lock_guard lock(m_mutex);

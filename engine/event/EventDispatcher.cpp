@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/base/MainThread.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ EventDispatcher& EventDispatcher::instance() {
 
 EventDispatcher::ListenerId EventDispatcher::addCustomEventListener(std::string_view name, Callback callback,
                                                                     std::weak_ptr<const void> owner) {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto listener = std::make_shared<Listener>();
     listener->id = ++m_lastId;
     listener->callback = std::move(callback);
@@ -48,6 +50,7 @@ EventDispatcher::ListenerId EventDispatcher::addCustomEventListener(std::string_
 }
 
 bool EventDispatcher::removeListener(ListenerId id) {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto named = m_nameOfListener.find(id);
     if (named == m_nameOfListener.end()) return false;
     auto found = m_listeners.find(named->second);
@@ -65,6 +68,7 @@ bool EventDispatcher::removeListener(ListenerId id) {
 }
 
 void EventDispatcher::removeCustomEventListeners(std::string_view name) {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto found = m_listeners.find(name);
     if (found == m_listeners.end()) return;
     ListenerList dropped = std::move(found->second);
@@ -77,6 +81,7 @@ void EventDispatcher::removeCustomEventListeners(std::string_view name) {
 
 void EventDispatcher::removeCustomEventListeners(std::string_view name,
                                                  const std::weak_ptr<const void>& owner) {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto found = m_listeners.find(name);
     if (found == m_listeners.end() || !refersToSomething(owner)) return;
     ListenerList& list = found->second;
@@ -95,6 +100,7 @@ void EventDispatcher::removeCustomEventListeners(std::string_view name,
 }
 
 void EventDispatcher::removeAllListeners() {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto dropped = std::move(m_listeners);
     m_listeners.clear();
     m_nameOfListener.clear();
@@ -105,6 +111,7 @@ void EventDispatcher::removeAllListeners() {
 }
 
 void EventDispatcher::dispatchCustomEvent(std::string_view name, std::string_view data) {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto found = m_listeners.find(name);
     if (found == m_listeners.end()) return;
     const ListenerList snapshot = found->second;

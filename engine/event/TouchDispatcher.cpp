@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -27,6 +28,7 @@ TouchDispatcher::TouchDispatcher() {
 // ---- 1. Listeners ------------------------------------------------------------------------------------
 
 TouchDispatcher::ListenerId TouchDispatcher::addListener(Node& node, TouchListener listener) {
+    VANTOR_ASSERT_MAIN_THREAD();
     std::weak_ptr<Node> weak = node.weak_from_this();
     if (weak.expired()) {
         log("TouchDispatcher::addListener: the node is not owned by a std::shared_ptr; create it with "
@@ -44,6 +46,7 @@ TouchDispatcher::ListenerId TouchDispatcher::addListener(Node& node, TouchListen
 }
 
 bool TouchDispatcher::removeListener(ListenerId id) {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [id](const auto& e) { return e->id == id; });
     if (it == m_entries.end()) return false;
     // A listener whose node is gone went with it.
@@ -55,6 +58,7 @@ bool TouchDispatcher::removeListener(ListenerId id) {
 }
 
 void TouchDispatcher::removeListeners(const Node& node) {
+    VANTOR_ASSERT_MAIN_THREAD();
     for (auto& entry : m_entries) {
         if (entry->owner == &node && !entry->node.expired()) entry->removed = true;
     }
@@ -62,6 +66,7 @@ void TouchDispatcher::removeListeners(const Node& node) {
 }
 
 void TouchDispatcher::reset() {
+    VANTOR_ASSERT_MAIN_THREAD();
     for (auto& entry : m_entries)
         entry->removed = true;
     m_entries.clear();
@@ -110,6 +115,7 @@ TouchDispatcher::Entries TouchDispatcher::frontToBack() const {
 }
 
 bool TouchDispatcher::touchBegan(Vec2 location) {
+    VANTOR_ASSERT_MAIN_THREAD();
     if (m_touching) touchCancelled(m_touch.location);
     pruneDead();
     m_touch = {location, location, location};
@@ -133,14 +139,17 @@ bool TouchDispatcher::touchBegan(Vec2 location) {
 }
 
 void TouchDispatcher::touchMoved(Vec2 location) {
+    VANTOR_ASSERT_MAIN_THREAD();
     deliver(&TouchListener::onMoved, location, false);
 }
 
 void TouchDispatcher::touchEnded(Vec2 location) {
+    VANTOR_ASSERT_MAIN_THREAD();
     deliver(&TouchListener::onEnded, location, true);
 }
 
 void TouchDispatcher::touchCancelled(Vec2 location) {
+    VANTOR_ASSERT_MAIN_THREAD();
     deliver(&TouchListener::onCancelled, location, true);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/MainQueue.h"
+#include "engine/base/MainThread.h"
 
 namespace engine {
 namespace {
@@ -36,11 +37,13 @@ Bridge& Bridge::instance() {
 Bridge::Bridge() : m_backend(std::make_unique<DroppingBackend>()) {}
 
 void Bridge::send(const std::string& message, const BridgeValues& values) {
+    VANTOR_ASSERT_MAIN_THREAD();
     m_backend->send(message, values);
 }
 
 void Bridge::addCallback(const std::string& group, const std::string& name, Callback callback,
                          std::weak_ptr<const void> owner) {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto entry = std::make_shared<Entry>();
     entry->group = group;
     entry->callback = std::move(callback);
@@ -67,6 +70,7 @@ bool Bridge::hasCallback(const std::string& name) const {
 }
 
 bool Bridge::call(const std::string& name, const BridgeValues& values) {
+    VANTOR_ASSERT_MAIN_THREAD();
     auto found = m_callbacks.find(name);
     if (found == m_callbacks.end()) return false;
     // Our own reference keeps the callback alive if it removes itself, its group or replaces its name.

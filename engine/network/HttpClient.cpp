@@ -22,6 +22,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainQueue.h"
+#include "engine/base/MainThread.h"
 #include "engine/network/NetworkActivity.h"
 
 namespace engine {
@@ -465,6 +466,7 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(std::shared_ptr<HttpRequest> request) {
+    VANTOR_ASSERT_MAIN_THREAD();
     m_core->send(std::move(request));
 }
 
@@ -493,6 +495,7 @@ size_t HttpClient::inFlightCount() const {
 }
 
 void HttpClient::shutdown() {
+    VANTOR_ASSERT_MAIN_THREAD();
     m_core->shutdown();
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainQueue.h"
+#include "engine/base/MainThread.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ Director& Director::instance() {
 // ---- 1. The frame step -------------------------------------------------------------------------------
 
 void Director::step(double elapsedSeconds) {
+    VANTOR_ASSERT_MAIN_THREAD();
     if (m_inStep) {
         log("Director::step: called from inside the frame step; ignored");
         return;
@@ -69,18 +71,22 @@ std::shared_ptr<Scene> Director::runningScene() const {
 }
 
 void Director::runWithScene(std::shared_ptr<Scene> scene) {
+    VANTOR_ASSERT_MAIN_THREAD();
     requestSceneChange(SceneChange::Run, std::move(scene));
 }
 
 void Director::pushScene(std::shared_ptr<Scene> scene) {
+    VANTOR_ASSERT_MAIN_THREAD();
     requestSceneChange(SceneChange::Push, std::move(scene));
 }
 
 void Director::popScene() {
+    VANTOR_ASSERT_MAIN_THREAD();
     requestSceneChange(SceneChange::Pop, nullptr);
 }
 
 void Director::popToRootScene() {
+    VANTOR_ASSERT_MAIN_THREAD();
     requestSceneChange(SceneChange::PopToRoot, nullptr);
 }
 
@@ -158,6 +164,7 @@ void Director::addResetHandler(std::function<void()> handler) {
 }
 
 void Director::reset() {
+    VANTOR_ASSERT_MAIN_THREAD();
     // First the running scene leaves, while everything its onExit hooks may touch still exists.
     m_pendingChanges.clear();
     if (auto top = runningScene()) top->exitTree();

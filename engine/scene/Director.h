@@ -1,4 +1,5 @@
-// The director: the scene stack and the frame step. Main thread only.
+// The director: the scene stack and the frame step. Main thread only (the rule and its debug check:
+// engine/base/MainThread.h).
 //
 // The frame (step), in this order:
 //   1. run the tasks posted to the main queue (network completions and other threads' results);

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -41,6 +42,7 @@ Node::~Node() {
 // ---- 1. The tree -----------------------------------------------------------------------------------
 
 void Node::addChild(std::shared_ptr<Node> child) {
+    VANTOR_ASSERT_MAIN_THREAD();
     if (!child) {
         log("Node::addChild: null child");
         return;
@@ -50,6 +52,7 @@ void Node::addChild(std::shared_ptr<Node> child) {
 }
 
 void Node::addChild(std::shared_ptr<Node> child, int localZOrder) {
+    VANTOR_ASSERT_MAIN_THREAD();
     if (!child) {
         log("Node::addChild: null child");
         return;
@@ -97,6 +100,7 @@ void Node::insertChild(std::shared_ptr<Node> child) {
 }
 
 void Node::removeChild(const std::shared_ptr<Node>& child) {
+    VANTOR_ASSERT_MAIN_THREAD();
     if (child) detachChild(child.get());
 }
 
@@ -127,12 +131,14 @@ void Node::removeChildByName(const std::string& name) {
 }
 
 void Node::removeAllChildren() {
+    VANTOR_ASSERT_MAIN_THREAD();
     const auto children = m_children;
     for (const auto& child : children)
         detachChild(child.get());
 }
 
 void Node::removeFromParent() {
+    VANTOR_ASSERT_MAIN_THREAD();
     if (m_parent) m_parent->detachChild(this);
 }
 
@@ -159,6 +165,7 @@ std::shared_ptr<Node> Node::findDescendantByName(const std::string& name) const 
 }
 
 void Node::reorderChild(const std::shared_ptr<Node>& child, int localZOrder) {
+    VANTOR_ASSERT_MAIN_THREAD();
     if (!child || child->m_parent != this) return;
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end()) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 
@@ -36,6 +37,7 @@ void Scheduler::add(std::weak_ptr<const void> target, const void* owner, const N
 }
 
 void Scheduler::schedule(Node& node, Callback callback, double interval, const std::string& key, bool once) {
+    VANTOR_ASSERT_MAIN_THREAD();
     std::weak_ptr<Node> weak = node.weak_from_this();
     if (weak.expired()) {
         log("Node::schedule(\"%s\"): the node is not owned by a std::shared_ptr; create it with create() or "
@@ -52,6 +54,7 @@ void Scheduler::schedule(Node& node, Callback callback, double interval, const s
 
 void Scheduler::schedule(std::weak_ptr<const void> owner, Callback callback, double interval,
                          const std::string& key, bool once) {
+    VANTOR_ASSERT_MAIN_THREAD();
     const std::shared_ptr<const void> alive = owner.lock();
     if (!alive) {
         log("Scheduler::schedule(\"%s\"): the owner is not alive in a std::shared_ptr; pass weak_from_this() "
@@ -68,6 +71,7 @@ void Scheduler::schedule(std::weak_ptr<const void> owner, Callback callback, dou
 }
 
 void Scheduler::unschedule(const Node& node, const std::string& key) {
+    VANTOR_ASSERT_MAIN_THREAD();
     for (auto& timer : m_timers) {
         if (belongsTo(*timer, &node, &node) && timer->key == key) cancel(*timer);
     }
@@ -75,6 +79,7 @@ void Scheduler::unschedule(const Node& node, const std::string& key) {
 }
 
 void Scheduler::unschedule(const void* owner, const std::string& key) {
+    VANTOR_ASSERT_MAIN_THREAD();
     for (auto& timer : m_timers) {
         if (belongsTo(*timer, owner, nullptr) && timer->key == key) cancel(*timer);
     }
@@ -82,6 +87,7 @@ void Scheduler::unschedule(const void* owner, const std::string& key) {
 }
 
 void Scheduler::unscheduleAll(const Node& node) {
+    VANTOR_ASSERT_MAIN_THREAD();
     for (auto& timer : m_timers) {
         if (belongsTo(*timer, &node, &node)) cancel(*timer);
     }
@@ -117,6 +123,7 @@ void Scheduler::endFrame() {
 }
 
 void Scheduler::tick(double dt) {
+    VANTOR_ASSERT_MAIN_THREAD();
     ++m_tickDepth;
     // Callbacks may schedule, unschedule and remove nodes: walk a copy, check each timer again.
     const size_t count = m_frameOpen ? std::min(m_frameStart, m_timers.size()) : m_timers.size();
@@ -152,6 +159,7 @@ void Scheduler::tick(double dt) {
 }
 
 void Scheduler::clear() {
+    VANTOR_ASSERT_MAIN_THREAD();
     for (auto& timer : m_timers)
         cancel(*timer);
     m_timers.clear();
