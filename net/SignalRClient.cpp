@@ -15,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/JsonReader.h"
 
 namespace {
 
@@ -84,17 +85,10 @@ void SignalRClient::onNegotiated(const std::shared_ptr<engine::HttpResponse>& re
     if (!response || response->body().empty() || !response->succeeded() || !response->request() ||
         response->request()->tag() != kNegotiateTag)
         return;
-    rapidjson::Document reply;
-    reply.Parse<rapidjson::kParseIterativeFlag>(response->body().c_str(), response->body().size());
+    const rapidjson::Document reply = JsonReader::parse(response->body());
     if (reply.HasParseError()) return;
     // A reply without a text token opens with an empty one, which the server refuses.
-    std::string token;
-    if (reply.IsObject()) {
-        const auto found = reply.FindMember("ConnectionToken");
-        if (found != reply.MemberEnd() && found->value.IsString())
-            token.assign(found->value.GetString(), found->value.GetStringLength());
-    }
-    m_connectionToken = percentEncode(token);
+    m_connectionToken = percentEncode(JsonReader(reply).member("ConnectionToken").text());
 
     const std::string address = m_connectAddress +
                                 "?transport=webSockets&connectionToken=" + m_connectionToken +
