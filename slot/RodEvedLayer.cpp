@@ -695,6 +695,9 @@ void RodEvedLayer::initRoll() {
         std::vector<std::shared_ptr<engine::FiniteTimeAction>> steps = {
             engine::Delay::create(column * kColumnDelay),
             engine::EaseInOut::create(engine::MoveBy::create(kRollSeconds, Vec2(0, -fullRoll.y)), 2.0)};
+        // At most two more steps follow. Reserved, GCC 12 also no longer sees a false out-of-bounds
+        // write in the growth.
+        steps.reserve(4);
         if (j == 0) {
             steps.push_back(engine::CallFunc::create([weak] {
                 if (auto self = weak.lock()) self->soundEndSpin();

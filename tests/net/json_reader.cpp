@@ -30,7 +30,9 @@ class JsonReaderReads : public ::testing::TestWithParam<Reads> {};
 
 TEST_P(JsonReaderReads, EachTypeReadsAsItselfOrAsNothing) {
     const Reads& expected = GetParam();
-    const std::string text = expected.member.empty() ? "{}" : "{\"v\":" + expected.member + "}";
+    std::string text = "{";
+    if (!expected.member.empty()) text.append("\"v\":").append(expected.member);
+    text += '}';
     const rapidjson::Document document = JsonReader::parse(text);
     ASSERT_FALSE(document.HasParseError()) << text;
     const JsonReader value = JsonReader(document).member("v");
@@ -167,7 +169,8 @@ TEST(JsonReader, ParsesADeeplyNestedDocumentWithoutExhaustingTheStack) {
     std::string objects;
     for (size_t i = 0; i < kDepth; ++i)
         objects += R"({"k":)";
-    objects += "7" + std::string(kDepth, '}');
+    objects += '7';
+    objects.append(kDepth, '}');
     EXPECT_FALSE(JsonReader::parse(objects).HasParseError());
     // Unbalanced, it fails as any other text that is not JSON.
     EXPECT_TRUE(JsonReader::parse(std::string(kDepth, '[')).HasParseError());
