@@ -1,50 +1,28 @@
 #include "account/AccountSummary.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "app/Session.h"
 #include "engine/host/Bridge.h"
-
-namespace {
-
-int intMember(const rapidjson::Value& object, const char* name) {
-    const auto found = object.FindMember(name);
-    return found != object.MemberEnd() && found->value.IsInt() ? found->value.GetInt() : 0;
-}
-
-int64_t int64Member(const rapidjson::Value& object, const char* name) {
-    const auto found = object.FindMember(name);
-    return found != object.MemberEnd() && found->value.IsInt64() ? found->value.GetInt64() : 0;
-}
-
-std::string textMember(const rapidjson::Value& object, const char* name) {
-    const auto found = object.FindMember(name);
-    if (found == object.MemberEnd() || !found->value.IsString()) return "";
-    return std::string(found->value.GetString(), found->value.GetStringLength());
-}
-
-}  // namespace
+#include "net/JsonReader.h"
 
 void readAccountSummary(const std::string& body) {
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
+    const rapidjson::Document document = JsonReader::parse(body);
     // A reply that is JSON but not an object has no summary to give: nothing is replaced.
     if (document.HasParseError() || !document.IsObject()) return;
-    if (const int accountId = intMember(document, "AccountID"); accountId != 0) g_nMyAccountId = accountId;
-    g_szUserName = textMember(document, "UserName");
-    g_szUSerFullName = textMember(document, "UserFullname");
-    g_lTotalBit = int64Member(document, "TotalBit");
-    g_lTotalBac = int64Member(document, "TotalBac");
+    const JsonReader summary(document);
+    if (const int accountId = summary.member("AccountID").int32(); accountId != 0) g_nMyAccountId = accountId;
+    g_szUserName = summary.member("UserName").text();
+    g_szUSerFullName = summary.member("UserFullname").text();
+    g_lTotalBit = summary.member("TotalBit").int64();
+    g_lTotalBac = summary.member("TotalBac").int64();
 }
 
 int summaryAccountId(const std::string& body) {
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
+    const rapidjson::Document document = JsonReader::parse(body);
     if (document.HasParseError() || !document.IsObject()) return 0;
-    return std::max(intMember(document, "AccountID"), 0);
+    return std::max(JsonReader(document).member("AccountID").int32(), 0);
 }
 
 void sendAppTracking(const std::string& eventName) {

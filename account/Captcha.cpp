@@ -1,7 +1,5 @@
 #include "account/Captcha.h"
 
-#include <rapidjson/document.h>
-
 #include <utility>
 
 #include "app/ScreenWidgets.h"
@@ -12,6 +10,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Widget.h"
 #include "net/Encoding.h"
+#include "net/JsonReader.h"
 
 namespace {
 
@@ -63,15 +62,14 @@ std::string Captcha::takeReply(const std::shared_ptr<engine::HttpResponse>& resp
     if (body.empty()) return kFailed;
     if (!response->succeeded()) return m_refusal == Refusal::BodyText ? body : kFailed;
 
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
+    const rapidjson::Document document = JsonReader::parse(body);
+    const JsonReader reply(document);
     // Anything but the two strings is not a captcha; the old one stays usable.
-    if (document.HasParseError() || !document.IsArray() || document.Size() != 2 || !document[0].IsString() ||
-        !document[1].IsString())
+    if (document.HasParseError() || reply.elements().size() != 2 || !reply.element(0).isText() ||
+        !reply.element(1).isText())
         return "";
-    const std::string verify(document[0].GetString(), document[0].GetStringLength());
-    const std::string bytes =
-        base64_decode(withoutLineBreaks(std::string(document[1].GetString(), document[1].GetStringLength())));
+    const std::string verify = reply.element(0).text();
+    const std::string bytes = base64_decode(withoutLineBreaks(reply.element(1).text()));
     auto& cache = engine::TextureCache::instance();
     auto texture = cache.addImageBytes(m_textureKey, bytes);
     // The sprite keeps the texture; the cache must not keep every picture ever fetched.

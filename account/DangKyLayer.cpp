@@ -1,7 +1,5 @@
 #include "account/DangKyLayer.h"
 
-#include <rapidjson/document.h>
-
 #include <utility>
 
 #include "account/AccountSummary.h"
@@ -22,6 +20,7 @@
 #include "engine/ui/Panel.h"
 #include "net/Encoding.h"
 #include "net/JsonBody.h"
+#include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 
 namespace {
@@ -151,9 +150,7 @@ void DangKyLayer::onHttpRequestCompleted(engine::HttpClient*,
         registerFailed(body);
         return;
     }
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError()) {
+    if (JsonReader::parse(body).HasParseError()) {
         removeLoading();
         showMessage(body);
         return;

@@ -1,7 +1,5 @@
 #include "account/LoginLayer.h"
 
-#include <rapidjson/document.h>
-
 #include <charconv>
 #include <utility>
 
@@ -25,6 +23,7 @@
 #include "net/Encoding.h"
 #include "net/Http.h"
 #include "net/JsonBody.h"
+#include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 #include "rules/CredentialToken.h"
 
@@ -173,9 +172,7 @@ void LoginLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<eng
     }
     if (!isLogin) return;
 
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError()) {
+    if (JsonReader::parse(body).HasParseError()) {
         showMessage(body);
         return;
     }

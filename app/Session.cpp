@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "net/JsonReader.h"
+
 // The connection types are complete where their clients are defined; here the pointers stay empty.
 bool g_bSound = true;
 bool g_isEncrypt = true;
@@ -44,15 +46,10 @@ void resetSessionState() {
 }
 
 bool takeAccountBalance(std::string_view reply) {
-    rapidjson::Document document;
-    document.Parse(reply.data(), reply.size());
+    const rapidjson::Document document = JsonReader::parse(reply);
     if (document.HasParseError() || !document.IsObject()) return false;
-    const auto accountId = document.FindMember("AccountID");
-    if (accountId == document.MemberEnd() || !accountId->value.IsInt64() ||
-        accountId->value.GetInt64() != g_nMyAccountId || g_nMyAccountId == 0)
-        return false;
-    const auto totalBit = document.FindMember("TotalBit");
-    g_lTotalBit =
-        totalBit != document.MemberEnd() && totalBit->value.IsInt64() ? totalBit->value.GetInt64() : 0;
+    const JsonReader account(document);
+    if (g_nMyAccountId == 0 || account.member("AccountID").int64() != g_nMyAccountId) return false;
+    g_lTotalBit = account.member("TotalBit").int64();
     return true;
 }

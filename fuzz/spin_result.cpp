@@ -1,11 +1,11 @@
 // Any slot reply: the spin result read out of it holds at most one symbol per cell of the grid,
 // whatever shape the reply has, read as the slot screen reads its messages and replies.
-#include <rapidjson/document.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
+#include "net/JsonReader.h"
 #include "slot/SlotSession.h"
 #include "slot/SpinResult.h"
 
@@ -19,16 +19,12 @@ void check(const rapidjson::Value& object) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), size);
+    const rapidjson::Document document =
+        JsonReader::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (document.HasParseError()) return 0;
     // A try-play reply is the result itself; a hub message carries it as its first argument.
     check(document);
-    if (!document.IsObject()) return 0;
-    const auto arguments = document.FindMember("A");
-    if (arguments != document.MemberEnd() && arguments->value.IsArray()) {
-        for (const auto& argument : arguments->value.GetArray())
-            check(argument);
-    }
+    for (const JsonReader argument : JsonReader(document).member("A").elements())
+        check(*argument.value());
     return 0;
 }

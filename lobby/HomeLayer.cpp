@@ -1,7 +1,5 @@
 #include "lobby/HomeLayer.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -49,6 +47,7 @@
 #include "lobby/StartGameLayer.h"
 #include "net/CWebSocketConnection.h"
 #include "net/Encoding.h"
+#include "net/JsonReader.h"
 #include "net/PortalReply.h"
 #include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
@@ -106,22 +105,6 @@ std::optional<Integer> decimal(std::string_view text) {
     const auto [at, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || at != end) return std::nullopt;
     return value;
-}
-
-rapidjson::Document parse(std::string_view text) {
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    return document;
-}
-
-const rapidjson::Value* member(const rapidjson::Value& object, const char* name) {
-    if (!object.IsObject()) return nullptr;
-    const auto found = object.FindMember(name);
-    return found == object.MemberEnd() ? nullptr : &found->value;
-}
-
-std::string textOf(const rapidjson::Value* value) {
-    return value && value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : "";
 }
 
 void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
@@ -462,12 +445,11 @@ void HomeLayer::onPayment(const engine::CustomEvent&) {
 }
 
 void HomeLayer::onChangeBalance(const engine::CustomEvent& event) {
-    const auto document = parse(event.data());
+    const auto document = JsonReader::parse(event.data());
     if (document.HasParseError()) return;
-    const rapidjson::Value* type = member(document, "Type");
-    const rapidjson::Value* balance = member(document, "Balance");
-    if (!type || !type->IsInt() || type->GetInt() != 1) return;
-    g_lTotalBit = balance && balance->IsInt64() ? balance->GetInt64() : 0;
+    const JsonReader change(document);
+    if (change.member("Type").int32() != 1) return;
+    g_lTotalBit = change.member("Balance").int64();
     refreshBalance();
 }
 
@@ -510,23 +492,19 @@ void HomeLayer::webSocketGameConnect() {
 
 void HomeLayer::onSocket(const engine::CustomEvent& event) {
     removeLoading();
-    const auto document = parse(event.data());
+    const auto document = JsonReader::parse(event.data());
     if (document.HasParseError()) return;
-    const rapidjson::Value* messages = member(document, "M");
-    if (!messages || !messages->IsArray() || messages->Empty()) return;
-    for (const auto& message : messages->GetArray()) {
-        const rapidjson::Value* method = member(message, "M");
-        if (!method || !method->IsString()) return;
-        const std::string_view name(method->GetString(), method->GetStringLength());
+    for (const JsonReader message : JsonReader(document).member("M").elements()) {
+        const JsonReader method = message.member("M");
+        if (!method.isText()) return;
+        const std::string name = method.text();
         if (name == hub::kOpened) {
             addLoading();
             removeOwnListeners(*this, events::kGameNotify);
             runAction(engine::Sequence::create({engine::Delay::create(kSlotDelaySeconds),
                                                 engine::CallFunc::create([this] { showMainGame(); })}));
         } else if (name == hub::kMessage) {
-            const rapidjson::Value* arguments = member(message, "A");
-            showHubDialog(arguments && arguments->IsArray() && !arguments->Empty() ? textOf(&(*arguments)[0])
-                                                                                   : "");
+            showHubDialog(message.member("A").element(0).text());
         } else if (name == hub::kClosed || name == hub::kError) {
             if (g_bDisconnected) return;
             g_webSocketGame.reset();
@@ -646,7 +624,7 @@ void HomeLayer::updateJackpot(double) {
 }
 
 void HomeLayer::getAccountInfo(const std::string& text) {
-    const auto document = parse(text);
+    const auto document = JsonReader::parse(text);
     if (document.HasParseError() || !document.IsObject()) return;
     readAccountSummary(text);
     afterLogin();
@@ -678,7 +656,7 @@ void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engi
 
     if (tag == kRequestGetInfo) {
         if (success) {
-            if (parse(text).HasParseError()) return;
+            if (JsonReader::parse(text).HasParseError()) return;
             engine::StoredSettings::instance().setString(stored::kInfoGame, text);
             setGameInfo(text);
             return;

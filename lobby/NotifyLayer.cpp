@@ -1,7 +1,5 @@
 #include "lobby/NotifyLayer.h"
 
-#include <rapidjson/document.h>
-
 #include <string>
 #include <utility>
 
@@ -16,6 +14,7 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/Text.h"
 #include "net/Http.h"
+#include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 
 namespace {
@@ -25,13 +24,6 @@ using engine::ui::Widget;
 
 // Space left between the strip's edge and a notice that has scrolled out of it.
 constexpr float kScrollMargin = 10;
-
-std::string textMember(const rapidjson::Value& object, const char* key) {
-    if (!object.IsObject()) return {};
-    auto member = object.FindMember(key);
-    if (member == object.MemberEnd() || !member->value.IsString()) return {};
-    return std::string(member->value.GetString(), member->value.GetStringLength());
-}
 
 }  // namespace
 
@@ -92,15 +84,11 @@ void NotifyLayer::onHttpRequestCompleted(engine::HttpClient*,
     if (!response->request() || response->request()->tag() != kRequestTag) return;
 
     const std::string wrapped = "{\"data\":" + Http::getJson(response) + "}";
-    rapidjson::Document document;
-    document.Parse(wrapped.c_str(), wrapped.size());
+    const rapidjson::Document document = JsonReader::parse(wrapped);
     if (document.HasParseError()) return;
 
-    auto data = document.FindMember("data");
-    if (data != document.MemberEnd() && data->value.IsArray()) {
-        for (const auto& item : data->value.GetArray())
-            m_events.push_back(EventInfo{textMember(item, "content"), textMember(item, "url")});
-    }
+    for (const JsonReader item : JsonReader(document).member("data").elements())
+        m_events.push_back(EventInfo{item.member("content").text(), item.member("url").text()});
     if (m_events.empty() || !m_pnlNotify || !m_lblContent) return;
 
     m_pnlNotify->setTouchEnabled(true);

@@ -1,7 +1,5 @@
 #include "net/CWebSocketConnection.h"
 
-#include <rapidjson/document.h>
-
 #include <optional>
 
 #include "engine/base/Log.h"
@@ -10,6 +8,7 @@
 #include "engine/network/HttpResponse.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 #include "net/SessionCookie.h"
 
@@ -41,16 +40,10 @@ void CWebSocketConnection::onNegotiated(const std::shared_ptr<engine::HttpRespon
     if (!response || !response->succeeded()) return;
     const std::string text = Http::getJson(response);
     if (text.empty() || !response->request() || response->request()->tag() != kNegotiateTag) return;
-    rapidjson::Document reply;
-    reply.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    const rapidjson::Document reply = JsonReader::parse(text);
     if (reply.HasParseError()) return;
-    std::string token;
-    if (reply.IsObject()) {
-        const auto found = reply.FindMember("ConnectionToken");
-        if (found != reply.MemberEnd() && found->value.IsString())
-            token.assign(found->value.GetString(), found->value.GetStringLength());
-    }
-    m_connectionToken = percentEncode(token);
+    // A reply without a text token opens with an empty one, which the server refuses.
+    m_connectionToken = percentEncode(JsonReader(reply).member("ConnectionToken").text());
     wsConnect();
 }
 

@@ -1,20 +1,17 @@
 #include "net/PortalReply.h"
 
-#include <rapidjson/document.h>
+#include "net/JsonReader.h"
 
 PortalReply PortalReply::read(const std::string& body) {
     PortalReply reply;
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
+    const rapidjson::Document document = JsonReader::parse(body);
     if (document.HasParseError()) return reply;
     reply.kind = Kind::NoStatus;
-    if (!document.IsObject()) return reply;
-    if (auto found = document.FindMember("Message"); found != document.MemberEnd() && found->value.IsString())
-        reply.message.assign(found->value.GetString(), found->value.GetStringLength());
-    if (auto found = document.FindMember("responseStatus");
-        found != document.MemberEnd() && found->value.IsInt()) {
+    const JsonReader answer(document);
+    reply.message = answer.member("Message").text();
+    if (const rapidjson::Value* status = answer.member("responseStatus").value(); status && status->IsInt()) {
         reply.kind = Kind::Answer;
-        reply.status = found->value.GetInt();
+        reply.status = status->GetInt();
     }
     return reply;
 }

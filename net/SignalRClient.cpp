@@ -2,9 +2,9 @@
 
 #include <rapidjson/document.h>
 
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 
 namespace {
@@ -81,17 +82,10 @@ void SignalRClient::onNegotiated(const std::shared_ptr<engine::HttpResponse>& re
     if (!response || response->body().empty() || !response->succeeded() || !response->request() ||
         response->request()->tag() != kNegotiateTag)
         return;
-    rapidjson::Document reply;
-    reply.Parse<rapidjson::kParseIterativeFlag>(response->body().c_str(), response->body().size());
+    const rapidjson::Document reply = JsonReader::parse(response->body());
     if (reply.HasParseError()) return;
     // A reply without a text token opens with an empty one, which the server refuses.
-    std::string token;
-    if (reply.IsObject()) {
-        const auto found = reply.FindMember("ConnectionToken");
-        if (found != reply.MemberEnd() && found->value.IsString())
-            token.assign(found->value.GetString(), found->value.GetStringLength());
-    }
-    m_connectionToken = percentEncode(token);
+    m_connectionToken = percentEncode(JsonReader(reply).member("ConnectionToken").text());
 
     const std::string address = m_connectAddress +
                                 "?transport=webSockets&connectionToken=" + m_connectionToken +
@@ -149,20 +143,10 @@ void SignalRClient::onMessage(engine::WebSocket&, const engine::WebSocket::Messa
 void SignalRClient::noteReply(std::string_view text) {
     // Most messages are the hub's own calls; only a text that names an "I" can be a reply.
     if (m_awaitingReply.empty() || text.find("\"I\"") == std::string_view::npos) return;
-    rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) return;
-    const auto id = document.FindMember("I");
-    if (id == document.MemberEnd()) return;
-    int number = -1;
-    if (id->value.IsInt()) {
-        number = id->value.GetInt();
-    } else if (id->value.IsString()) {
-        const std::string_view digits(id->value.GetString(), id->value.GetStringLength());
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (error != std::errc() || end != digits.data() + digits.size()) return;
-    }
-    m_awaitingReply.erase(number);
+    const rapidjson::Document document = JsonReader::parse(text);
+    const std::optional<int> number = JsonReader(document).member("I").int32OrDecimal();
+    if (!number) return;
+    m_awaitingReply.erase(*number);
 }
 
 void SignalRClient::onClose(engine::WebSocket&, int) {

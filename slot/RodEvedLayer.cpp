@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <ctime>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "app/BuildSettings.h"
@@ -55,6 +53,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "lobby/NotifyLayer.h"
+#include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
 #include "slot/MoneyNew.h"
@@ -411,55 +410,35 @@ void RodEvedLayer::setFinishBonus() {
 void RodEvedLayer::onSocket(const engine::CustomEvent& event) {
     const std::string text(event.data());
     engine::log("RodEvedLayer::onSocket: %s", text.c_str());
-    rapidjson::Document message;
-    message.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    const rapidjson::Document message = JsonReader::parse(text);
     if (message.HasParseError() || !message.IsObject()) return;
 
-    const auto methods = message.FindMember("M");
-    if (methods == message.MemberEnd()) {
+    const JsonReader methods = JsonReader(message).member("M");
+    if (!methods.present()) {
         onInvocationReply(message);
         return;
     }
-    if (methods->value.IsArray()) {
-        for (const auto& invocation : methods->value.GetArray()) {
-            if (!invocation.IsObject()) return;
-            const auto method = invocation.FindMember("M");
-            if (method == invocation.MemberEnd() || !method->value.IsString()) return;
-            if (!handleInvocation(invocation)) return;
+    if (methods.isArray()) {
+        for (const JsonReader invocation : methods.elements()) {
+            if (!invocation.member("M").isText()) return;
+            if (!handleInvocation(*invocation.value())) return;
         }
         return;
     }
-    if (methods->value.IsString() && std::string(methods->value.GetString()) == "resultSpin") {
-        const auto arguments = message.FindMember("A");
-        if (arguments != message.MemberEnd() && arguments->value.IsArray() && !arguments->value.Empty())
-            setResultSpin(arguments->value[0]);
+    if (methods.text() == "resultSpin") {
+        if (const JsonReader result = JsonReader(message).member("A").element(0); result.present())
+            setResultSpin(*result.value());
     }
 }
 
-namespace {
-
-// A number the hub writes as a JSON number or as its decimal text; nothing for anything else.
-std::optional<int> integerOf(const rapidjson::Value& object, const char* name) {
-    const auto found = object.FindMember(name);
-    if (found == object.MemberEnd()) return std::nullopt;
-    if (found->value.IsInt()) return found->value.GetInt();
-    if (!found->value.IsString()) return std::nullopt;
-    const std::string_view text(found->value.GetString(), found->value.GetStringLength());
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
 void RodEvedLayer::onInvocationReply(const rapidjson::Value& reply) {
-    const std::optional<int> code = integerOf(reply, "R");
+    // The hub writes these numbers as JSON numbers or as their decimal texts.
+    const std::optional<int> code = JsonReader(reply).member("R").int32OrDecimal();
     const bool failed = reply.HasMember("E");
     if (!code && !failed) return;
     // Replies also come for "PlayGame", "FinishBonusGame" and the pings: only the spin's own
     // number ends the spin.
-    const std::optional<int> number = integerOf(reply, "I");
+    const std::optional<int> number = JsonReader(reply).member("I").int32OrDecimal();
     const bool forSpin = m_session.spinInvocation != kNoInvocation && number == m_session.spinInvocation;
     if (code == kRefusedReconnect) {
         if (forSpin) abandonSpin("");
@@ -505,11 +484,12 @@ void RodEvedLayer::showLeavingDialog(const std::string& message) {
 }
 
 bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
-    const std::string method = invocation["M"].GetString();
+    const std::string method = JsonReader(invocation).member("M").text();
     static const rapidjson::Value kNone;
-    const auto arguments = invocation.FindMember("A");
-    const bool isArray = arguments != invocation.MemberEnd() && arguments->value.IsArray();
-    const rapidjson::Value& first = isArray && !arguments->value.Empty() ? arguments->value[0] : kNone;
+    const JsonReader arguments = JsonReader(invocation).member("A");
+    const bool isArray = arguments.isArray();
+    const rapidjson::Value& first =
+        isArray && !arguments.elements().empty() ? *arguments.element(0).value() : kNone;
 
     if (method == hub::kJoinGame) {
         removeLoading(*this);
@@ -521,14 +501,14 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
         showBonusGame();
     } else if (method == hub::kUpdateJackPot) {
         if (m_roomType == kTryRoom) return false;
-        m_session.jackpot = first.IsInt64() ? first.GetInt64() : 0;
+        m_session.jackpot = JsonReader(first).int64();
         showJackpot();
         if (m_tablePrizes && m_tablePrizes->isVisible()) {
             if (auto fund = m_tablePrizes->getChildByNameRecursive<engine::ui::Text>("lblFund"))
                 fund->setString(formatDotted(m_session.jackpot));
         }
     } else if (method == hub::kMessage) {
-        showLeavingDialog(first.IsString() ? first.GetString() : "");
+        showLeavingDialog(JsonReader(first).text());
     } else if (method == hub::kClosed || method == hub::kError) {
         // After the server's own "message" (another device took the account) the close that
         // follows it adds nothing: the server's words stay the one dialog.
@@ -556,8 +536,7 @@ void RodEvedLayer::onHttpRequestCompleted(engine::HttpClient*,
         showConfirm(kDisconnected, nullptr, &RodEvedLayer::backHome);
         return;
     }
-    rapidjson::Document reply;
-    reply.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+    const rapidjson::Document reply = JsonReader::parse(body);
     if (!response->succeeded() || reply.HasParseError() || !reply.IsObject()) {
         // A refused try spin (the try balance ran out, a stale state): the spin is over, so the
         // player may spin again or leave instead of facing a locked screen.
@@ -580,13 +559,11 @@ void RodEvedLayer::onHttpRequestCompleted(engine::HttpClient*,
 // ---- 3. Balances, top-up and the side buttons -------------------------------------------------
 
 void RodEvedLayer::onChangeBalance(const engine::CustomEvent& event) {
-    rapidjson::Document change;
-    change.Parse(event.data().data(), event.data().size());
-    if (change.HasParseError() || !change.IsObject()) return;
-    const auto type = change.FindMember("Type");
-    if (type == change.MemberEnd() || !type->value.IsInt() || type->value.GetInt() != 1) return;
-    const auto balance = change.FindMember("Balance");
-    g_lTotalBit = balance != change.MemberEnd() && balance->value.IsInt64() ? balance->value.GetInt64() : 0;
+    const rapidjson::Document document = JsonReader::parse(event.data());
+    if (document.HasParseError()) return;
+    const JsonReader change(document);
+    if (change.member("Type").int32() != 1) return;
+    g_lTotalBit = change.member("Balance").int64();
     showBalance(g_lTotalBit);
 }
 
@@ -719,6 +696,9 @@ void RodEvedLayer::initRoll() {
         std::vector<std::shared_ptr<engine::FiniteTimeAction>> steps = {
             engine::Delay::create(column * kColumnDelay),
             engine::EaseInOut::create(engine::MoveBy::create(kRollSeconds, Vec2(0, -fullRoll.y)), 2.0)};
+        // At most two more steps follow. Reserved, GCC 12 also no longer sees a false out-of-bounds
+        // write in the growth.
+        steps.reserve(4);
         if (j == 0) {
             steps.push_back(engine::CallFunc::create([weak] {
                 if (auto self = weak.lock()) self->soundEndSpin();
