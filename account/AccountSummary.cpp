@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "app/Session.h"
-#include "engine/host/Bridge.h"
 
 namespace {
 
@@ -45,9 +44,4 @@ int summaryAccountId(const std::string& body) {
     document.Parse(body.c_str(), body.size());
     if (document.HasParseError() || !document.IsObject()) return 0;
     return std::max(intMember(document, "AccountID"), 0);
-}
-
-void sendAppTracking(const std::string& eventName) {
-    engine::Bridge::instance().send("appTracking",
-                                    {{"eventName", eventName}, {"eventType", 0}, {"value", 0}, {"opt", ""}});
 }

@@ -8,6 +8,7 @@
 #include "account/Captcha.h"
 #include "app/Events.h"
 #include "app/GameConfig.h"
+#include "app/HostMessages.h"
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"

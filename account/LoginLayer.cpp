@@ -9,6 +9,7 @@
 #include "account/CredentialToken.h"
 #include "app/Events.h"
 #include "app/GameConfig.h"
+#include "app/HostMessages.h"
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"

@@ -222,13 +222,7 @@ void HomeLayer::enterScreen() {
 
     if (g_nTypeRoom == 1 && g_nMyAccountId == 0) return;
     if (g_bDisconnected) {
-        g_strCookie.clear();
-        g_nMyAccountId = 0;
-        g_lTotalBit = 0;
-        if (g_webSocketGame) {
-            g_webSocketGame->close();
-            g_webSocketGame.reset();
-        }
+        endSession(SessionEnd::HubLost);
         // The lobby shows the emptied session until the login form has logged in again.
         showAccountInfo(false);
         if (m_bFacebook) {
@@ -349,14 +343,9 @@ void HomeLayer::touchLogout(Widget*, TouchPhase phase) {
     playSound(1);
     if (m_pnlInfo) m_pnlInfo->removeChildByTag(kTagAvatar);
     show(m_imgAvatar, true);
-    g_strCookie.clear();
-    g_nMyAccountId = 0;
     m_bFacebook = false;
+    endSession(SessionEnd::LogOut);
     showAccountInfo(false);
-    if (g_webSocketGame) {
-        g_webSocketGame->close();
-        g_webSocketGame.reset();
-    }
 }
 
 void HomeLayer::touchNews(Widget*, TouchPhase phase) {
@@ -528,7 +517,7 @@ void HomeLayer::onSocket(const engine::CustomEvent& event) {
                                                                                    : "");
         } else if (name == "closed" || name == "error") {
             if (g_bDisconnected) return;
-            g_webSocketGame.reset();
+            closeGameHub();
             removeOwnListeners(*this, events::kGameNotify);
             showHubDialog(kMessageHubLost);
         }

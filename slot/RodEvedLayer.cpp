@@ -532,7 +532,7 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
         // After the server's own "message" (another device took the account) the close that
         // follows it adds nothing: the server's words stay the one dialog.
         showLeavingDialog(kDisconnected);
-        g_webSocketGame.reset();
+        closeGameHub();
         // A spin still waiting for its result gets none now; the dialog above says why.
         if (isScheduled(kSpinTimer)) abandonSpin("");
         return false;
@@ -635,28 +635,30 @@ void RodEvedLayer::touchNews(Widget*, TouchPhase phase) {
 void RodEvedLayer::touchBackHome(Widget*, TouchPhase phase) {
     if (phase != TouchPhase::Ended) return;
     playSound(1);
-    if (m_session.spinning) return;
-    removeListeners();
-    engine::Director::instance().popScene();
+    leave(Leave::Back);
 }
 
 void RodEvedLayer::backHome() {
-    if (m_session.spinning) return;
-    removeListeners();
-    engine::Director::instance().popScene();
+    leave(Leave::Back);
 }
 
 void RodEvedLayer::loginOnDiviceOther() {
     removeChildByTag(kTagDialog);
-    removeListeners();
-    g_bDisconnected = true;
-    engine::Director::instance().popToRootScene();
+    leave(Leave::SessionLost);
 }
 
-void RodEvedLayer::removeListeners() {
+void RodEvedLayer::leave(Leave why) {
+    if (why == Leave::Back && m_session.spinning) return;
     // The screen's own only: the lobby below listens to some of the same names.
     for (const char* name : {events::kGameNotify, events::kOnBalanceChange, events::kEventPayment})
         removeOwnListeners(*this, name);
+    auto& director = engine::Director::instance();
+    if (why == Leave::Back) {
+        director.popScene();
+        return;
+    }
+    g_bDisconnected = true;
+    director.popToRootScene();
 }
 
 // ---- 5. Reels ---------------------------------------------------------------------------------

@@ -187,8 +187,11 @@ private:
     // A dialog whose close leaves to the first screen, unless one is already up: the first reason
     // the hub session ended is the one the player reads.
     void showLeavingDialog(const std::string& message);
-    // What every way out does before it leaves.
-    void removeListeners();
+    // Back: to the screen below, never while a spin is running. SessionLost: the player has read
+    // why the hub session ended; the first screen starts the session again.
+    enum class Leave { Back, SessionLost };
+    // The one way out of this screen.
+    void leave(Leave why);
     // Ends a paid spin that will bring no result (refused, or unanswered for too long): the screen
     // is idle again, auto spin off, and the balance is asked from the portal.
     void abandonSpin(const std::string& message);
