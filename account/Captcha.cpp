@@ -54,7 +54,7 @@ void Captcha::send(Http::Completion completion) const {
                                 "&height=" + std::to_string(kImageHeight) +
                                 "&width=" + std::to_string(kImageWidth) +
                                 "&verify=" + percentEncode(m_verify);
-    Http::httpGet(std::move(completion), address, kRequestTag, false);
+    Http::httpGet(std::move(completion), address, kRequestTag, Http::Cookie::None);
 }
 
 std::string Captcha::takeReply(const std::shared_ptr<engine::HttpResponse>& response) {

@@ -95,7 +95,7 @@ void DangKyLayer::build() {
 
 void DangKyLayer::getCaptcha() {
     if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this));
+    m_captcha->send(Http::completionFor(*this, &DangKyLayer::onCaptchaReply));
     addLoading();
 }
 
@@ -128,22 +128,19 @@ void DangKyLayer::touchRegister(Widget*, TouchPhase phase) {
 void DangKyLayer::sendRegister(const std::string& userName, const std::string& password,
                                const std::string& code) {
     const std::string address = g_szPortal + config::text({"register"});
-    Http::httpPost(Http::completionFor(*this), address, kRequestTag, false,
-                   registerBody(userName, password, m_captcha->getVerify(), code), Http::Secrets::Carried);
+    Http::httpPost(Http::completionFor(*this, &DangKyLayer::onRegisterReply), address, kRequestTag,
+                   Http::Cookie::None, registerBody(userName, password, m_captcha->getVerify(), code),
+                   Http::Secrets::Carried);
     addLoading();
 }
 
-void DangKyLayer::onHttpRequestCompleted(engine::HttpClient*,
-                                         std::shared_ptr<engine::HttpResponse> response) {
-    const std::string tag = response && response->request() ? response->request()->tag() : "";
-    if (tag != kRequestTag) {
-        removeLoading();
-        if (!m_captcha) return;
-        if (const std::string message = m_captcha->takeReply(response); !message.empty())
-            showMessage(message);
-        return;
-    }
+void DangKyLayer::onCaptchaReply(std::shared_ptr<engine::HttpResponse> response) {
+    removeLoading();
+    if (!m_captcha) return;
+    if (const std::string message = m_captcha->takeReply(response); !message.empty()) showMessage(message);
+}
 
+void DangKyLayer::onRegisterReply(std::shared_ptr<engine::HttpResponse> response) {
     const std::string body = Http::getJson(response);
     if (body.empty()) {
         registerFailed(kRegisterFailed);

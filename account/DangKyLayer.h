@@ -36,7 +36,8 @@ public:
     void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
 
     void getCaptcha();
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void onCaptchaReply(std::shared_ptr<engine::HttpResponse> response);
+    void onRegisterReply(std::shared_ptr<engine::HttpResponse> response);
     // The account summary of the reply, then callBackRegister(1).
     void getAccountInfo(const std::string& body);
     // Dispatches "EventRegister" with the code, then removes the form.

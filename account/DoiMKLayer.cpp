@@ -76,7 +76,7 @@ void DoiMKLayer::build() {
 
 void DoiMKLayer::getCaptcha() {
     if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this));
+    m_captcha->send(Http::completionFor(*this, &DoiMKLayer::onCaptchaReply));
     addLoading();
 }
 
@@ -109,22 +109,21 @@ void DoiMKLayer::touchDoi(Widget*, TouchPhase phase) {
         return;
     }
     // No length checks: the portal has the last word on what a password may be.
-    Http::httpPost(Http::completionFor(*this), g_szPortal + config::text({"changePass"}), kRequestTag, true,
+    Http::httpPost(Http::completionFor(*this, &DoiMKLayer::onChangeReply),
+                   g_szPortal + config::text({"changePass"}), kRequestTag, Http::Cookie::Sent,
                    changeBody(newPassword, oldPassword, code, m_captcha->getVerify(), email),
                    Http::Secrets::Carried);
     addLoading();
 }
 
-void DoiMKLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
-    const std::string tag = response && response->request() ? response->request()->tag() : "";
+void DoiMKLayer::onCaptchaReply(std::shared_ptr<engine::HttpResponse> response) {
     removeLoading();
-    if (tag != kRequestTag) {
-        if (!m_captcha) return;
-        if (const std::string message = m_captcha->takeReply(response); !message.empty())
-            showMessage(message);
-        return;
-    }
+    if (!m_captcha) return;
+    if (const std::string message = m_captcha->takeReply(response); !message.empty()) showMessage(message);
+}
 
+void DoiMKLayer::onChangeReply(std::shared_ptr<engine::HttpResponse> response) {
+    removeLoading();
     const std::string body = Http::getJson(response);
     if (body.empty()) {
         showMessage(kFailed);

@@ -81,7 +81,7 @@ void ForgotLayer::build() {
 
 void ForgotLayer::getCaptcha() {
     if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this));
+    m_captcha->send(Http::completionFor(*this, &ForgotLayer::onCaptchaReply));
     addLoading();
 }
 
@@ -109,22 +109,20 @@ void ForgotLayer::touchLayMK(Widget*, TouchPhase phase) {
     }
     // Never the cookie: the player asking is not logged in. Carried all the same: a portal may
     // answer with the new password in its message.
-    Http::httpPost(Http::completionFor(*this), resetAddress(), kRequestTag, false,
-                   resetBody(accountName, email, m_captcha->getVerify(), code), Http::Secrets::Carried);
+    Http::httpPost(Http::completionFor(*this, &ForgotLayer::onResetReply), resetAddress(), kRequestTag,
+                   Http::Cookie::None, resetBody(accountName, email, m_captcha->getVerify(), code),
+                   Http::Secrets::Carried);
     addLoading();
 }
 
-void ForgotLayer::onHttpRequestCompleted(engine::HttpClient*,
-                                         std::shared_ptr<engine::HttpResponse> response) {
-    const std::string tag = response && response->request() ? response->request()->tag() : "";
+void ForgotLayer::onCaptchaReply(std::shared_ptr<engine::HttpResponse> response) {
     removeLoading();
-    if (tag != kRequestTag) {
-        if (!m_captcha) return;
-        if (const std::string message = m_captcha->takeReply(response); !message.empty())
-            showMessage(message);
-        return;
-    }
+    if (!m_captcha) return;
+    if (const std::string message = m_captcha->takeReply(response); !message.empty()) showMessage(message);
+}
 
+void ForgotLayer::onResetReply(std::shared_ptr<engine::HttpResponse> response) {
+    removeLoading();
     const std::string body = Http::getJson(response);
     if (body.empty() || !response->succeeded()) return;
     const PortalReply reply = PortalReply::read(body);

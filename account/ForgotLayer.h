@@ -43,7 +43,8 @@ public:
     void touchReload(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
 
     void getCaptcha();
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void onCaptchaReply(std::shared_ptr<engine::HttpResponse> response);
+    void onResetReply(std::shared_ptr<engine::HttpResponse> response);
     // Removes the form; the OK action of the success dialog.
     void closeFogotPass();
 

@@ -151,29 +151,23 @@ void LoginLayer::loginGame(const std::string& userName, const std::string& passw
     const std::string token = credential::buildToken(salt, userName, password, offset);
     const std::string address = g_szPortal + config::text({"lm"});
 
-    Http::httpPost(Http::completionFor(*this), address, kRequestTag, false, loginBody(token),
-                   Http::Secrets::Carried);
+    Http::httpPost(Http::completionFor(*this, &LoginLayer::onLoginReply), address, kRequestTag,
+                   Http::Cookie::None, loginBody(token), Http::Secrets::Carried);
     addLoading();
 }
 
-void LoginLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+void LoginLayer::onLoginReply(std::shared_ptr<engine::HttpResponse> response) {
     removeLoading();
     if (!response) return;
     const std::string body = Http::getJson(response);
-    const std::string tag = response->request() ? response->request()->tag() : "";
-    const bool isLogin = tag == kRequestTag;
     if (body.empty()) {
-        if (isLogin) showMessage(kLoginFailed);
+        showMessage(kLoginFailed);
         return;
     }
     if (!response->succeeded()) {
-        if (body.size() > kLongestShownBody)
-            showMessage("Lấy dữ liệu không thành công");
-        else if (isLogin)
-            showMessage(body);
+        showMessage(body.size() > kLongestShownBody ? "Lấy dữ liệu không thành công" : body);
         return;
     }
-    if (!isLogin) return;
 
     rapidjson::Document document;
     document.Parse(body.c_str(), body.size());

@@ -37,7 +37,7 @@ public:
 
     // Builds the credential token and the body, posts them and shows the waiting dialog.
     void loginGame(const std::string& userName, const std::string& password);
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void onLoginReply(std::shared_ptr<engine::HttpResponse> response);
     void getAccountInfo(const std::string& body);
     // Dispatches "EventLogin" with the code, then removes the form.
     void callBackLogin(int code);

@@ -252,7 +252,8 @@ std::string HomeLayer::configAddress() const {
 
 void HomeLayer::loadInfoGame() {
     removeChildByTag(kTagDialog);
-    Http::httpGet(Http::completionFor(*this), configAddress(), kRequestGetInfo, false);
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onConfigReply), configAddress(), kRequestGetInfo,
+                  Http::Cookie::None);
     addLoading();
 }
 
@@ -406,7 +407,8 @@ void HomeLayer::touchCreateName(Widget*, TouchPhase phase) {
     const std::string address =
         g_szPortal + config::text({"updateFullName"}) + "?accountName=" + percentEncode(g_szUserName) +
         "&accountId=" + percentEncode(std::to_string(g_nMyAccountId)) + "&fullName=" + percentEncode(name);
-    Http::httpGet(Http::completionFor(*this), address, kRequestCreateName, true);
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onCreateNameReply), address, kRequestCreateName,
+                  Http::Cookie::Sent);
     addLoading();
 }
 
@@ -471,13 +473,14 @@ void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
         g_szPortal + config::text({"loginFB"}) + "?_accesstoken=" + percentEncode(accessToken) +
         "&_fbId=" + percentEncode(facebookId) + "&fbName=" + "&serviceId=" + percentEncode(g_cpID) +
         "&platformId=" + std::to_string(kPlatformId) + "&productID=" + percentEncode(kProductId);
-    Http::httpGet(Http::completionFor(*this), address, kRequestLogin, false, Http::Secrets::Carried);
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onLoginReply), address, kRequestLogin,
+                  Http::Cookie::None, Http::Secrets::Carried);
 }
 
 void HomeLayer::onIAPPayment(const engine::BridgeValues&) {
     engine::Bridge::instance().removeGroup(bridge::kGroupIAPSelector);
-    Http::httpGet(Http::completionFor(*this), g_szPortal + config::text({"accInfo"}), kRequestAccountInfo,
-                  true);
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onAccountInfoReply),
+                  g_szPortal + config::text({"accInfo"}), kRequestAccountInfo, Http::Cookie::Sent);
     addLoading();
 }
 
@@ -629,7 +632,8 @@ void HomeLayer::outGame() {
 
 void HomeLayer::updateJackpot(double) {
     if (m_nJackpotCountdown-- != 1) return;
-    Http::httpGet(Http::completionFor(*this), config::text({"jackPot"}), kRequestJackpot, false);
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onJackpotReply), config::text({"jackPot"}),
+                  kRequestJackpot, Http::Cookie::None);
     unschedule(kJackpotTimer);
 }
 
@@ -653,76 +657,103 @@ void HomeLayer::subscribe(const char* eventName, void (HomeLayer::*handler)(cons
 
 // ---- 7. Replies ----------------------------------------------------------------------------------
 
-void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+std::optional<HomeLayer::Reply> HomeLayer::receive(const std::shared_ptr<engine::HttpResponse>& response,
+                                                   Body body) {
     removeLoading();
     if (!response) {
         outGame();
-        return;
+        return std::nullopt;
     }
-    const std::string tag = response->request() ? response->request()->tag() : "";
     // The picture's bytes are not text for the log.
-    const std::string text = tag == kRequestAvatar ? response->body() : Http::getJson(response);
+    std::string text = body == Body::Bytes ? response->body() : Http::getJson(response);
     const bool success = response->succeeded() && !text.empty();
+    return Reply{std::move(text), success};
+}
 
-    if (tag == kRequestGetInfo) {
-        if (success) {
-            if (parse(text).HasParseError()) return;
-            engine::StoredSettings::instance().setString(stored::kInfoGame, text);
-            setGameInfo(text);
-            return;
-        }
-        const std::string cached = engine::StoredSettings::instance().getString(stored::kInfoGame);
-        if (!cached.empty()) {
-            setGameInfo(cached);
-            return;
-        }
-        const BuildSettings& settings = buildSettings();
-        m_szConfigHost = m_szConfigHost != settings.configHostPrimary ? settings.configHostPrimary
-                                                                      : settings.configHostSecondary;
-        addChild(DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::loadInfoGame,
-                                                             kMessageRetryConfig, ""),
-                 kZOrderDialog, kTagDialog);
+std::optional<std::string> HomeLayer::receiveOrLeave(const std::shared_ptr<engine::HttpResponse>& response,
+                                                     Body body) {
+    auto reply = receive(response, body);
+    if (!reply) return std::nullopt;
+    if (!reply->success) {
+        // The jackpot timer is already off.
+        outGame();
+        return std::nullopt;
+    }
+    return std::move(reply->text);
+}
+
+void HomeLayer::onConfigReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto reply = receive(response);
+    if (!reply) return;
+    const auto& [text, success] = *reply;
+    if (success) {
+        if (parse(text).HasParseError()) return;
+        engine::StoredSettings::instance().setString(stored::kInfoGame, text);
+        setGameInfo(text);
         return;
     }
-    if (tag == kRequestCreateName) {
-        if (!success) {
-            showMessage(kMessageNameFailed);
-            return;
-        }
-        const PortalReply reply = PortalReply::read(text);
-        if (reply.kind == PortalReply::Kind::NotJson) return;
-        showMessage(reply.message);
-        if (reply.done()) {
-            const auto box = m_edtName.lock();
-            g_szUSerFullName = box ? box->getText() : "";
-            setText(m_lblName, g_szUSerFullName);
-            removeChildByTag(kTagCreateName);
-        }
+    const std::string cached = engine::StoredSettings::instance().getString(stored::kInfoGame);
+    if (!cached.empty()) {
+        setGameInfo(cached);
         return;
     }
+    const BuildSettings& settings = buildSettings();
+    m_szConfigHost = m_szConfigHost != settings.configHostPrimary ? settings.configHostPrimary
+                                                                  : settings.configHostSecondary;
+    addChild(DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::loadInfoGame,
+                                                         kMessageRetryConfig, ""),
+             kZOrderDialog, kTagDialog);
+}
+
+void HomeLayer::onCreateNameReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto reply = receive(response);
+    if (!reply) return;
+    const auto& [text, success] = *reply;
     if (!success) {
-        // Jackpot, Facebook login, avatar and account refresh; the jackpot timer is already off.
+        showMessage(kMessageNameFailed);
+        return;
+    }
+    const PortalReply portal = PortalReply::read(text);
+    if (portal.kind == PortalReply::Kind::NotJson) return;
+    showMessage(portal.message);
+    if (portal.done()) {
+        const auto box = m_edtName.lock();
+        g_szUSerFullName = box ? box->getText() : "";
+        setText(m_lblName, g_szUSerFullName);
+        removeChildByTag(kTagCreateName);
+    }
+}
+
+void HomeLayer::onJackpotReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto text = receiveOrLeave(response);
+    if (!text) return;
+    setJackpots(*text);
+    m_nJackpotCountdown = kJackpotCountdownAfterReply;
+    schedule([this](double dt) { updateJackpot(dt); }, kJackpotIntervalSeconds, kJackpotTimer);
+}
+
+void HomeLayer::onLoginReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto text = receiveOrLeave(response);
+    if (!text) return;
+    // A reply that names no account logs nobody in, however it parses: nothing of it is kept.
+    if (summaryAccountId(*text) <= 0) {
         outGame();
         return;
     }
-    if (tag == kRequestJackpot) {
-        setJackpots(text);
-        m_nJackpotCountdown = kJackpotCountdownAfterReply;
-        schedule([this](double dt) { updateJackpot(dt); }, kJackpotIntervalSeconds, kJackpotTimer);
-    } else if (tag == kRequestLogin) {
-        // A reply that names no account logs nobody in, however it parses: nothing of it is kept.
-        if (summaryAccountId(text) <= 0) {
-            outGame();
-            return;
-        }
-        captureCookie(response->rawHeader());
-        if (m_bFacebook) Http::httpGet(Http::completionFor(*this), m_szUrlAvatar, kRequestAvatar, false);
-        getAccountInfo(text);
-    } else if (tag == kRequestAvatar) {
-        showAvatar(text);
-    } else if (tag == kRequestAccountInfo) {
-        if (takeAccountBalance(text)) refreshBalance();
-    }
+    captureCookie(response->rawHeader());
+    if (m_bFacebook)
+        Http::httpGet(Http::completionFor(*this, &HomeLayer::onAvatarReply), m_szUrlAvatar, kRequestAvatar,
+                      Http::Cookie::None);
+    getAccountInfo(*text);
+}
+
+void HomeLayer::onAvatarReply(std::shared_ptr<engine::HttpResponse> response) {
+    if (const auto bytes = receiveOrLeave(response, Body::Bytes)) showAvatar(*bytes);
+}
+
+void HomeLayer::onAccountInfoReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto text = receiveOrLeave(response);
+    if (text && takeAccountBalance(*text)) refreshBalance();
 }
 
 void HomeLayer::setJackpots(const std::string& text) {

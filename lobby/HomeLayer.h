@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/event/CustomEvent.h"
@@ -126,7 +127,26 @@ public:
     void getAccountInfo(const std::string& text);
 
     // ---- 7. Replies ------------------------------------------------------------------------------
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    // Each request has its own handler; the request's tag names it in the log.
+    void onConfigReply(std::shared_ptr<engine::HttpResponse> response);
+    void onCreateNameReply(std::shared_ptr<engine::HttpResponse> response);
+    // The replies below leave the game when they fail.
+    void onJackpotReply(std::shared_ptr<engine::HttpResponse> response);
+    void onLoginReply(std::shared_ptr<engine::HttpResponse> response);  // Facebook's
+    void onAvatarReply(std::shared_ptr<engine::HttpResponse> response);
+    void onAccountInfoReply(std::shared_ptr<engine::HttpResponse> response);
+    struct Reply {
+        std::string text;
+        bool success;  // answered with success, and not empty
+    };
+    enum class Body { Text, Bytes };
+    // What every reply does first: the loading layer goes, and an absent response leaves the game
+    // (nullopt). Bytes: the body is a picture, not text for the log.
+    std::optional<Reply> receive(const std::shared_ptr<engine::HttpResponse>& response,
+                                 Body body = Body::Text);
+    // As receive, and a failed reply leaves the game too.
+    std::optional<std::string> receiveOrLeave(const std::shared_ptr<engine::HttpResponse>& response,
+                                              Body body = Body::Text);
 
     void addLoading();
     void removeLoading();

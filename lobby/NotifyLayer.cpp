@@ -82,13 +82,12 @@ void NotifyLayer::placeIn(const engine::Node& area) {
 void NotifyLayer::checkEvent() {
     const std::string notify = config::text({"notify"});
     const std::string address = notify + "?appID=" + kAppId;
-    Http::httpGet(Http::completionFor(*this), address, kRequestTag, false);
+    Http::httpGet(Http::completionFor(*this, &NotifyLayer::onNotifyReply), address, kRequestTag,
+                  Http::Cookie::None);
 }
 
-void NotifyLayer::onHttpRequestCompleted(engine::HttpClient*,
-                                         std::shared_ptr<engine::HttpResponse> response) {
+void NotifyLayer::onNotifyReply(std::shared_ptr<engine::HttpResponse> response) {
     if (!response || !response->succeeded()) return;
-    if (!response->request() || response->request()->tag() != kRequestTag) return;
 
     const std::string wrapped = "{\"data\":" + Http::getJson(response) + "}";
     rapidjson::Document document;

@@ -313,7 +313,8 @@ void RodEvedLayer::playNow() {
 }
 
 void RodEvedLayer::sendTryJoin() {
-    Http::httpGet(Http::completionFor(*this), buildSettings().statisticsHost + kJoinPath, kJoinTag, false);
+    Http::httpGet(Http::completionFor(*this, &RodEvedLayer::onJoinReply),
+                  buildSettings().statisticsHost + kJoinPath, kJoinTag, Http::Cookie::None);
 }
 
 void RodEvedLayer::setJoinGame(const rapidjson::Value& object) {
@@ -354,8 +355,9 @@ void RodEvedLayer::Spin() {
             sendTryJoin();
             return;
         }
-        Http::httpPost(Http::completionFor(*this), buildSettings().statisticsHost + kSpinPath, kSpinTag,
-                       false, g_strPlayerFree);
+        Http::httpPost(Http::completionFor(*this, &RodEvedLayer::onSpinReply),
+                       buildSettings().statisticsHost + kSpinPath, kSpinTag, Http::Cookie::None,
+                       g_strPlayerFree);
         return;
     }
     m_session.spinInvocation =
@@ -490,7 +492,8 @@ void RodEvedLayer::abandonSpin(const std::string& message) {
     }
     // Whether the stake was taken is the server's to say: show the balance it holds.
     if (g_nMyAccountId != 0)
-        Http::httpGet(Http::completionFor(*this), g_szPortal + config::text({"accInfo"}), kAccountTag, true);
+        Http::httpGet(Http::completionFor(*this, &RodEvedLayer::onAccountReply),
+                      g_szPortal + config::text({"accInfo"}), kAccountTag, Http::Cookie::Sent);
 }
 
 void RodEvedLayer::showLeavingDialog(const std::string& message) {
@@ -540,15 +543,22 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
     return true;
 }
 
-void RodEvedLayer::onHttpRequestCompleted(engine::HttpClient*,
-                                          std::shared_ptr<engine::HttpResponse> response) {
-    const std::string tag = response && response->request() ? response->request()->tag() : "";
+void RodEvedLayer::onAccountReply(std::shared_ptr<engine::HttpResponse> response) {
     const std::string body = Http::getJson(response);
-    if (tag == kAccountTag) {
-        // A spin started meanwhile shows its own balance when it ends.
-        if (takeAccountBalance(body) && !m_session.spinning) showBalance(g_lTotalBit);
-        return;
-    }
+    // A spin started meanwhile shows its own balance when it ends.
+    if (takeAccountBalance(body) && !m_session.spinning) showBalance(g_lTotalBit);
+}
+
+void RodEvedLayer::onJoinReply(std::shared_ptr<engine::HttpResponse> response) {
+    onTryReply(response, TryRequest::Join);
+}
+
+void RodEvedLayer::onSpinReply(std::shared_ptr<engine::HttpResponse> response) {
+    onTryReply(response, TryRequest::Spin);
+}
+
+void RodEvedLayer::onTryReply(const std::shared_ptr<engine::HttpResponse>& response, TryRequest request) {
+    const std::string body = Http::getJson(response);
     if (body.empty()) {
         m_session.spinning = false;
         removeLoading(*this);
@@ -560,18 +570,17 @@ void RodEvedLayer::onHttpRequestCompleted(engine::HttpClient*,
     if (!response->succeeded() || reply.HasParseError() || !reply.IsObject()) {
         // A refused try spin (the try balance ran out, a stale state): the spin is over, so the
         // player may spin again or leave instead of facing a locked screen.
-        if (tag == kSpinTag) {
+        if (request == TryRequest::Spin) {
             m_session.spinning = false;
             setLocked(m_btnSpin, false);
         }
         return;
     }
-    if (tag == kJoinTag) {
+    g_strPlayerFree = body;
+    if (request == TryRequest::Join) {
         removeLoading(*this);
-        g_strPlayerFree = body;
         setJoinGame(reply);
-    } else if (tag == kSpinTag) {
-        g_strPlayerFree = body;
+    } else {
         setResultSpin(reply);
     }
 }

@@ -93,7 +93,10 @@ public:
     void Spin();
     void setResultSpin(const rapidjson::Value& result);
     void onSocket(const engine::CustomEvent& event);
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    // Each request has its own handler; the request's tag names it in the log.
+    void onAccountReply(std::shared_ptr<engine::HttpResponse> response);
+    void onJoinReply(std::shared_ptr<engine::HttpResponse> response);  // the try room's
+    void onSpinReply(std::shared_ptr<engine::HttpResponse> response);  // the try room's
     void setFinishBonus();
 
     // ---- balances, top-up, side buttons
@@ -190,6 +193,9 @@ private:
     // Back: to the screen below, never while a spin is running. SessionLost: the player has read
     // why the hub session ended; the first screen starts the session again.
     enum class Leave { Back, SessionLost };
+    enum class TryRequest { Join, Spin };
+    // The try room's replies share their failures; only a refused spin unlocks the spin button.
+    void onTryReply(const std::shared_ptr<engine::HttpResponse>& response, TryRequest request);
     // The one way out of this screen.
     void leave(Leave why);
     // Ends a paid spin that will bring no result (refused, or unanswered for too long): the screen
