@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/base/WeakSelf.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Widget.h"
 
@@ -20,10 +21,7 @@ std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const 
 template <class Screen>
 engine::ui::Widget::TouchCallback weakTouch(Screen& screen, void (Screen::*handler)(engine::ui::Widget*,
                                                                                     engine::ui::TouchPhase)) {
-    std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(screen.shared_from_this());
-    return [weak, handler](engine::ui::Widget* sender, engine::ui::TouchPhase phase) {
-        if (auto self = weak.lock()) (self.get()->*handler)(sender, phase);
-    };
+    return engine::weakCall(screen, handler);
 }
 
 // The widget named `name` below `panel`, given a weakTouch callback; null, logged, when missing.

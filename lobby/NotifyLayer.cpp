@@ -12,6 +12,7 @@
 #include "engine/action/RepeatForever.h"
 #include "engine/action/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/base/WeakSelf.h"
 #include "engine/host/UrlOpener.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/Text.h"
@@ -105,12 +106,9 @@ void NotifyLayer::onNotifyReply(std::shared_ptr<engine::HttpResponse> response) 
     m_lblContent->setString(m_events[m_nIndex].content);
     m_fDistance = -(static_cast<float>(m_nWidth) + m_lblContent->getContentSize().width + kScrollMargin);
 
-    std::weak_ptr<NotifyLayer> weak = std::static_pointer_cast<NotifyLayer>(shared_from_this());
     auto scroll = engine::Sequence::create({
         engine::MoveBy::create(kScrollSeconds, engine::Vec2{m_fDistance, 0}),
-        engine::CallFunc::create([weak] {
-            if (auto self = weak.lock()) self->moveToStartPos();
-        }),
+        engine::CallFunc::create(engine::weakCall(*this, &NotifyLayer::moveToStartPos)),
     });
     m_lblContent->runAction(engine::RepeatForever::create(scroll));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/WeakSelf.h"
 #include "engine/network/HttpRequest.h"
 
 namespace engine {
@@ -25,8 +26,8 @@ public:
     template <class Screen>
     static Completion completionFor(Screen& screen,
                                     void (Screen::*handler)(std::shared_ptr<engine::HttpResponse> response)) {
-        std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(screen.shared_from_this());
-        return [weak, handler](engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+        return [weak = engine::weakSelf(screen), handler](engine::HttpClient*,
+                                                          std::shared_ptr<engine::HttpResponse> response) {
             if (auto self = weak.lock()) ((*self).*handler)(std::move(response));
         };
     }

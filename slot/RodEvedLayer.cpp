@@ -39,6 +39,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/WeakSelf.h"
 #include "engine/event/CustomEvent.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/host/ScreenAwake.h"
@@ -722,7 +723,7 @@ void RodEvedLayer::initRoll() {
     }
     m_cellSprites.erase(m_cellSprites.begin(), m_cellSprites.begin() + SlotSession::kCells);
 
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     const int perCell = kStripLength + 2;
     for (size_t j = 0; j < moving.size(); ++j) {
         const int column = static_cast<int>(j % (perCell * 5)) / perCell;
@@ -1008,10 +1009,7 @@ std::shared_ptr<engine::Sprite> RodEvedLayer::addFrame(engine::Node& parent, con
 }
 
 std::shared_ptr<engine::FiniteTimeAction> RodEvedLayer::call(void (RodEvedLayer::*step)()) {
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
-    return engine::CallFunc::create([weak, step] {
-        if (auto self = weak.lock()) (self.get()->*step)();
-    });
+    return engine::CallFunc::create(engine::weakCall(*this, step));
 }
 
 void RodEvedLayer::removeNode(engine::Node& node) {
@@ -1076,7 +1074,7 @@ void RodEvedLayer::showLine(int index) {
     picture->setScale(1.25f);
     picture->runAction(removedAfter(kLineSeconds));
 
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     for (int cell : line.Items) {
         if (cell < 1) continue;  // names no cell
         const auto& sprite = m_cellSprites[std::min(cell, SlotSession::kCells) - 1];
@@ -1124,7 +1122,7 @@ void RodEvedLayer::effectBigWin(bool super) {
     layer->addChild(money, 2);
     money->runAction(engine::MoveBy::create(1.0, Vec2(0, -540)));
 
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     std::weak_ptr<engine::Node> weakLayer = layer;
     title->runAction(engine::Sequence::create({
         engine::Delay::create(3.5),
@@ -1175,7 +1173,7 @@ void RodEvedLayer::effectJackpot() {
     animation.restoreOriginalFrame = true;
     auto rays = addFrame(*layer, "jp_1.png", Vec2(640, 360), 0);
     rays->setScale(3.0f);
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     rays->runAction(engine::Sequence::create({
         engine::Animate::create(std::move(animation)),
         engine::CallFunc::create([weak] {
@@ -1203,7 +1201,7 @@ void RodEvedLayer::effectFreeSpin() {
     }
     auto layer = replaceWinLayer(false);
     auto banner = addFrame(*layer, "imgFreespin.png", Vec2(640, 720), 1);
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     std::weak_ptr<engine::Node> weakBanner = banner;
     banner->runAction(engine::Sequence::create({
         engine::MoveBy::create(0.3, Vec2(0, -360)),
@@ -1227,7 +1225,7 @@ void RodEvedLayer::effectBonusGame() {
     playSound(5);
     auto layer = replaceWinLayer(false);
     auto banner = addFrame(*layer, "imgBonus.png", Vec2(640, 720), 1);
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     std::weak_ptr<engine::Node> weakBanner = banner;
     banner->runAction(engine::Sequence::create({
         engine::MoveBy::create(0.3, Vec2(0, -360)),
