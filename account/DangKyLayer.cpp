@@ -73,9 +73,9 @@ DangKyLayer::~DangKyLayer() = default;
 void DangKyLayer::build() {
     auto panel = loadScreenPanel(*this, kLayout, "LayoutDangKy");
     if (!panel) return;
-    bindTouch(*panel, "btnDangKy", *this, &DangKyLayer::touchRegister);
-    bindTouch(*panel, "btnChange", *this, &DangKyLayer::touchRefreshCaptcha);
-    bindTouch(*panel, "btnClose", *this, &DangKyLayer::touchClose);
+    bindClick(*panel, "btnDangKy", *this, &DangKyLayer::touchRegister);
+    bindClick(*panel, "btnChange", *this, &DangKyLayer::touchRefreshCaptcha);
+    bindClick(*panel, "btnClose", *this, &DangKyLayer::touchClose);
 
     if (auto ads = panel->getChildByNameRecursive("imgAds")) ads->setVisible(g_bNewVersion);
 
@@ -99,21 +99,15 @@ void DangKyLayer::getCaptcha() {
     addLoading();
 }
 
-void DangKyLayer::touchRefreshCaptcha(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DangKyLayer::touchRefreshCaptcha() {
     getCaptcha();
 }
 
-void DangKyLayer::touchClose(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DangKyLayer::touchClose() {
     callBackRegister(2);
 }
 
-void DangKyLayer::touchRegister(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DangKyLayer::touchRegister() {
     const std::string userName = m_edtUserName ? m_edtUserName->getText() : "";
     const std::string password = m_edtPassword ? m_edtPassword->getText() : "";
     const std::string repeat = m_edtRepeat ? m_edtRepeat->getText() : "";

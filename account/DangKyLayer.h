@@ -31,9 +31,9 @@ public:
     static std::shared_ptr<DangKyLayer> create();
     ~DangKyLayer() override;
 
-    void touchRegister(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchRefreshCaptcha(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchRegister();
+    void touchRefreshCaptcha();
+    void touchClose();
 
     void getCaptcha();
     void onCaptchaReply(std::shared_ptr<engine::HttpResponse> response);

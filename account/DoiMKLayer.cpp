@@ -54,9 +54,9 @@ DoiMKLayer::~DoiMKLayer() = default;
 void DoiMKLayer::build() {
     auto panel = loadScreenPanel(*this, kLayout, kPanel);
     if (!panel) return;
-    bindTouch(*panel, "btnClose", *this, &DoiMKLayer::touchClose);
-    bindTouch(*panel, "btnReload", *this, &DoiMKLayer::touchReload);
-    bindTouch(*panel, "btnDoi", *this, &DoiMKLayer::touchDoi);
+    bindClick(*panel, "btnClose", *this, &DoiMKLayer::touchClose);
+    bindClick(*panel, "btnReload", *this, &DoiMKLayer::touchReload);
+    bindClick(*panel, "btnDoi", *this, &DoiMKLayer::touchDoi);
 
     m_edtOld = createFormEditBoxIn(*panel, "imgMKOld", kEditBackground, "Mật khẩu cũ", true, 20);
     m_edtNew = createFormEditBoxIn(*panel, "imgMKNew", kEditBackground, "Mật khẩu mới", true, 20);
@@ -80,21 +80,15 @@ void DoiMKLayer::getCaptcha() {
     addLoading();
 }
 
-void DoiMKLayer::touchReload(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DoiMKLayer::touchReload() {
     getCaptcha();
 }
 
-void DoiMKLayer::touchClose(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DoiMKLayer::touchClose() {
     closeLayer();
 }
 
-void DoiMKLayer::touchDoi(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DoiMKLayer::touchDoi() {
     const std::string oldPassword = textOf(m_edtOld);
     const std::string newPassword = textOf(m_edtNew);
     const std::string repeat = textOf(m_edtRepeat);

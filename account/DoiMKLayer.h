@@ -32,9 +32,9 @@ public:
     static std::shared_ptr<DoiMKLayer> create();
     ~DoiMKLayer() override;
 
-    void touchDoi(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchReload(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchDoi();
+    void touchClose();
+    void touchReload();
 
     void getCaptcha();
     void onCaptchaReply(std::shared_ptr<engine::HttpResponse> response);

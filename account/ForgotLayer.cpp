@@ -61,9 +61,9 @@ std::string ForgotLayer::resetAddress() {
 void ForgotLayer::build() {
     auto panel = loadScreenPanel(*this, kLayout, kPanel);
     if (!panel) return;
-    bindTouch(*panel, "btnClose", *this, &ForgotLayer::touchClose);
-    bindTouch(*panel, "btnReload", *this, &ForgotLayer::touchReload);
-    bindTouch(*panel, "btnLayMK", *this, &ForgotLayer::touchLayMK);
+    bindClick(*panel, "btnClose", *this, &ForgotLayer::touchClose);
+    bindClick(*panel, "btnReload", *this, &ForgotLayer::touchReload);
+    bindClick(*panel, "btnLayMK", *this, &ForgotLayer::touchLayMK);
 
     m_edtUserName = createFormEditBoxIn(*panel, "imgUserName", kEditBackground, "Tên tài khoản", false, 18);
     m_edtEmail = createFormEditBoxIn(*panel, "imgEmail", kEditBackground, "Email", false);
@@ -85,21 +85,15 @@ void ForgotLayer::getCaptcha() {
     addLoading();
 }
 
-void ForgotLayer::touchReload(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void ForgotLayer::touchReload() {
     getCaptcha();
 }
 
-void ForgotLayer::touchClose(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void ForgotLayer::touchClose() {
     closeFogotPass();
 }
 
-void ForgotLayer::touchLayMK(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void ForgotLayer::touchLayMK() {
     const std::string accountName = textOf(m_edtUserName);
     const std::string email = textOf(m_edtEmail);
     const std::string code = m_captcha ? m_captcha->getCode() : "";

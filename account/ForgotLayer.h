@@ -38,9 +38,9 @@ public:
     // settings followed by kResetPath.
     static std::string resetAddress();
 
-    void touchLayMK(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchReload(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchLayMK();
+    void touchClose();
+    void touchReload();
 
     void getCaptcha();
     void onCaptchaReply(std::shared_ptr<engine::HttpResponse> response);

@@ -70,11 +70,11 @@ std::shared_ptr<LoginLayer> LoginLayer::create() {
 void LoginLayer::build() {
     auto panel = loadScreenPanel(*this, kLayout, "LayoutDangNhap");
     if (!panel) return;
-    bindTouch(*panel, "btnClose", *this, &LoginLayer::btCloseTouch);
+    bindClick(*panel, "btnClose", *this, &LoginLayer::btCloseTouch);
     bindTouch(*panel, "btnLogin", *this, &LoginLayer::btLoginTouch);
     bindTouch(*panel, "btnFB", *this, &LoginLayer::btFbTouch);
-    bindTouch(*panel, "btnForgot", *this, &LoginLayer::touchFogot);
-    bindTouch(*panel, "chkRemember", *this, &LoginLayer::touchRemember);
+    bindClick(*panel, "btnForgot", *this, &LoginLayer::touchFogot);
+    bindClick(*panel, "chkRemember", *this, &LoginLayer::touchRemember);
 
     auto& settings = engine::StoredSettings::instance();
     m_bRemember = settings.getBool(stored::kRemember, false);
@@ -119,9 +119,7 @@ void LoginLayer::loginAction() {
     loginGame(userName, password);
 }
 
-void LoginLayer::btCloseTouch(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void LoginLayer::btCloseTouch() {
     callBackLogin(2);
 }
 
@@ -130,15 +128,11 @@ void LoginLayer::btFbTouch(Widget*, TouchPhase phase) {
     callBackLogin(3);
 }
 
-void LoginLayer::touchFogot(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void LoginLayer::touchFogot() {
     callBackLogin(4);
 }
 
-void LoginLayer::touchRemember(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void LoginLayer::touchRemember() {
     m_bRemember = !m_bRemember;
     // The check box flips itself on a tap; the flag is the truth, so the box follows it.
     if (m_chkRemember) m_chkRemember->setSelected(m_bRemember);

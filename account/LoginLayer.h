@@ -30,10 +30,10 @@ public:
     static std::shared_ptr<LoginLayer> create();
 
     void btLoginTouch(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void btCloseTouch(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void btCloseTouch();
     void btFbTouch(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchFogot(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchRemember(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchFogot();
+    void touchRemember();
 
     // Builds the credential token and the body, posts them and shows the waiting dialog.
     void loginGame(const std::string& userName, const std::string& password);

@@ -1,5 +1,7 @@
 #include "app/ScreenWidgets.h"
 
+#include <utility>
+
 #include "engine/base/Log.h"
 #include "engine/ui/LayoutLoader.h"
 
@@ -21,6 +23,16 @@ std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const 
     }
     screen.addChild(root, zOrder);
     return panel;
+}
+
+std::shared_ptr<engine::ui::Widget> bindCallback(engine::ui::Widget& panel, const char* name,
+                                                 engine::ui::Widget::TouchCallback callback) {
+    auto widget = panel.getChildByNameRecursive(name);
+    if (widget)
+        widget->setTouchCallback(std::move(callback));
+    else
+        engine::log("%s: no widget %s", panel.getName().c_str(), name);
+    return widget;
 }
 
 std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& placeholder,

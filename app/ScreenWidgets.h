@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Sound.h"
 #include "engine/base/Log.h"
 #include "engine/base/WeakSelf.h"
 #include "engine/ui/EditBox.h"
@@ -24,17 +25,50 @@ engine::ui::Widget::TouchCallback weakTouch(Screen& screen, void (Screen::*handl
     return engine::weakCall(screen, handler);
 }
 
+// The widget named `name` below `panel`, given the touch callback; null, logged, when missing.
+std::shared_ptr<engine::ui::Widget> bindCallback(engine::ui::Widget& panel, const char* name,
+                                                 engine::ui::Widget::TouchCallback callback);
+
 // The widget named `name` below `panel`, given a weakTouch callback; null, logged, when missing.
 template <class Screen>
 std::shared_ptr<engine::ui::Widget> bindTouch(engine::ui::Widget& panel, const char* name, Screen& screen,
                                               void (Screen::*handler)(engine::ui::Widget*,
                                                                       engine::ui::TouchPhase)) {
-    auto widget = panel.getChildByNameRecursive(name);
-    if (widget)
-        widget->setTouchCallback(weakTouch(screen, handler));
-    else
-        engine::log("%s: no widget %s", panel.getName().c_str(), name);
-    return widget;
+    return bindCallback(panel, name, weakTouch(screen, handler));
+}
+
+// A button's click: when a touch on the widget ends, the click sound and then `handler` on `screen`,
+// while the screen lives (weak, as weakTouch). A button whose handler plays no click sound, or
+// plays it later, is bound with weakTouch instead.
+template <class Screen>
+engine::ui::Widget::TouchCallback weakClick(Screen& screen,
+                                            void (Screen::*handler)(engine::ui::Widget* sender)) {
+    return
+        [weak = engine::weakSelf(screen), handler](engine::ui::Widget* sender, engine::ui::TouchPhase phase) {
+            if (phase != engine::ui::TouchPhase::Ended) return;
+            const auto self = weak.lock();
+            if (!self) return;
+            playSound(1);
+            ((*self).*handler)(sender);
+        };
+}
+
+template <class Screen>
+engine::ui::Widget::TouchCallback weakClick(Screen& screen, void (Screen::*handler)()) {
+    return [weak = engine::weakSelf(screen), handler](engine::ui::Widget*, engine::ui::TouchPhase phase) {
+        if (phase != engine::ui::TouchPhase::Ended) return;
+        const auto self = weak.lock();
+        if (!self) return;
+        playSound(1);
+        ((*self).*handler)();
+    };
+}
+
+// The widget named `name` below `panel`, given a weakClick callback; null, logged, when missing.
+template <class Screen, class Handler>
+std::shared_ptr<engine::ui::Widget> bindClick(engine::ui::Widget& panel, const char* name, Screen& screen,
+                                              Handler handler) {
+    return bindCallback(panel, name, weakClick(screen, handler));
 }
 
 // An edit box of the portal forms standing in for `placeholder`: nine-slice `background`,

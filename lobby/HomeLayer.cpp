@@ -188,19 +188,19 @@ void HomeLayer::build() {
 void HomeLayer::bindWidgets(Widget& panel) {
     m_lblName = panel.getChildByNameRecursive<engine::ui::Text>("lblName");
     m_lblTotalStar = panel.getChildByNameRecursive<engine::ui::Text>("lblTotalStar");
-    bindTouch(panel, "btnMenu", *this, &HomeLayer::touchMenu);
+    bindClick(panel, "btnMenu", *this, &HomeLayer::touchMenu);
     bindTouch(panel, "btnLogout", *this, &HomeLayer::touchLogout);
-    m_btnNews = bindTouch(panel, "btnNews", *this, &HomeLayer::touchNews);
-    m_btnGiftCode = bindTouch(panel, "btnGiftCode", *this, &HomeLayer::touchGiftCode);
-    m_btnPayment = bindTouch(panel, "btnPayment", *this, &HomeLayer::touchPayment);
-    m_btnFB = bindTouch(panel, "btnFB", *this, &HomeLayer::touchLoginFB);
-    m_btnLogin = bindTouch(panel, "btnLogin", *this, &HomeLayer::touchLogin);
-    m_btnRegister = bindTouch(panel, "btnRegister", *this, &HomeLayer::touchRegister);
+    m_btnNews = bindClick(panel, "btnNews", *this, &HomeLayer::touchNews);
+    m_btnGiftCode = bindClick(panel, "btnGiftCode", *this, &HomeLayer::touchGiftCode);
+    m_btnPayment = bindClick(panel, "btnPayment", *this, &HomeLayer::touchPayment);
+    m_btnFB = bindClick(panel, "btnFB", *this, &HomeLayer::touchLoginFB);
+    m_btnLogin = bindClick(panel, "btnLogin", *this, &HomeLayer::touchLogin);
+    m_btnRegister = bindClick(panel, "btnRegister", *this, &HomeLayer::touchRegister);
     m_pnlInfo = panel.getChildByNameRecursive("pnlInfo");
     m_imgAvatar = panel.getChildByNameRecursive("imgAvatar");
     for (int room = 1; room <= kRoomCount; ++room) {
         const std::string name = "btn" + std::to_string(room);
-        if (auto button = bindTouch(panel, name.c_str(), *this, &HomeLayer::touchSelectRoom))
+        if (auto button = bindClick(panel, name.c_str(), *this, &HomeLayer::touchSelectRoom))
             button->setTag(room);
     }
 }
@@ -294,9 +294,7 @@ void HomeLayer::onCloseUpdate() {
 
 // ---- 3. Touch handlers ---------------------------------------------------------------------------
 
-void HomeLayer::touchLogin(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchLogin() {
     openLogin();
 }
 
@@ -305,16 +303,12 @@ void HomeLayer::openLogin() {
     addChild(LoginLayer::create(), kZOrderForm);
 }
 
-void HomeLayer::touchRegister(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchRegister() {
     subscribe(events::kEventRegister, &HomeLayer::onCallBackLogin);
     addChild(DangKyLayer::create(), kZOrderForm);
 }
 
-void HomeLayer::touchLoginFB(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchLoginFB() {
     loginFacebook();
 }
 
@@ -322,9 +316,7 @@ void HomeLayer::loginFacebook() {
     sendLoginFacebook();
 }
 
-void HomeLayer::touchMenu(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchMenu() {
     openMenu();
 }
 
@@ -349,22 +341,16 @@ void HomeLayer::touchLogout(Widget*, TouchPhase phase) {
     showAccountInfo(false);
 }
 
-void HomeLayer::touchNews(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchNews() {
     engine::UrlOpener::open(config::text({"news"}));
 }
 
-void HomeLayer::touchGiftCode(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchGiftCode() {
     engine::log("HomeLayer: the gift-code popup is not in this build yet");
     subscribe(events::kEventGiftCode, &HomeLayer::onCallBackGC);
 }
 
-void HomeLayer::touchPayment(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchPayment() {
     if (m_nVersion > kLastReducedVersion) {
         subscribe(events::kEventPayment, &HomeLayer::onPayment);
         engine::log("HomeLayer: the top-up form is not in this build yet");
@@ -373,14 +359,7 @@ void HomeLayer::touchPayment(Widget*, TouchPhase phase) {
     sendPaymentIAP(g_nMyAccountId, g_szUserName);
 }
 
-void HomeLayer::touchSelectRoom(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
-    // Without a button (after a login) the room chosen before is still in g_nTypeRoom.
-    if (!sender) {
-        webSocketGameConnect();
-        return;
-    }
+void HomeLayer::touchSelectRoom(Widget* sender) {
     g_nTypeRoom = sender->getTag();
     if (g_nTypeRoom == 1) {
         removeOwnListeners(*this, events::kGameNotify);
@@ -395,9 +374,7 @@ void HomeLayer::touchSelectRoom(Widget* sender, TouchPhase phase) {
     webSocketGameConnect();
 }
 
-void HomeLayer::touchCreateName(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchCreateName() {
     const auto box = m_edtName.lock();
     const std::string name = box ? box->getText() : "";
     if (name.size() < kShortestName || name.size() > kLongestName) {
@@ -596,7 +573,10 @@ void HomeLayer::afterLogin() {
     if (m_bPendingMenu) {
         openMenu();
     } else if (m_bPendingRoom) {
-        touchSelectRoom(nullptr, TouchPhase::Ended);
+        // The room's click, owed since the tap that asked for the login; the room is still in
+        // g_nTypeRoom.
+        playSound(1);
+        webSocketGameConnect();
     }
 }
 
@@ -614,7 +594,7 @@ void HomeLayer::openCreateName() {
         engine::log("%s has no panel %s", kCreateNameLayout, kCreateNamePanel);
         return;
     }
-    bindTouch(*panel, "btnAccept", *this, &HomeLayer::touchCreateName);
+    bindClick(*panel, "btnAccept", *this, &HomeLayer::touchCreateName);
     auto image = panel->getChildByNameRecursive("imgName");
     if (!image) {
         engine::log("HomeLayer: %s has no imgName", kCreateNameLayout);

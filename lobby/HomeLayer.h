@@ -79,18 +79,18 @@ public:
     void onCloseUpdate();
 
     // ---- 3. Touch handlers -----------------------------------------------------------------------
-    void touchLogin(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchRegister(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchLoginFB(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchMenu(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchLogin();
+    void touchRegister();
+    void touchLoginFB();
+    void touchMenu();
     void touchLogout(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchNews(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchGiftCode(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchPayment(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchNews();
+    void touchGiftCode();
+    void touchPayment();
     // The room of the button's tag: 1 the try room, 2 to 4 the paid rooms (login first). Without a
     // button: the click, then the hub for the room chosen before.
-    void touchSelectRoom(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchCreateName(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchSelectRoom(engine::ui::Widget* sender);
+    void touchCreateName();
     // Opens the first-start page, subscribed to its "EventLogin".
     void showTopupStartGame();
 

@@ -226,19 +226,19 @@ void RodEvedLayer::build() {
 
 void RodEvedLayer::bindWidgets() {
     Widget& panel = *m_layoutMain;
-    bindTouch(panel, "btnBack", *this, &RodEvedLayer::touchBackHome);
-    bindTouch(panel, "btnBangThuong", *this, &RodEvedLayer::touchTablePrize);
-    if (auto chat = bindTouch(panel, "btnChat", *this, &RodEvedLayer::touchChat))
+    bindClick(panel, "btnBack", *this, &RodEvedLayer::touchBackHome);
+    bindClick(panel, "btnBangThuong", *this, &RodEvedLayer::touchTablePrize);
+    if (auto chat = bindClick(panel, "btnChat", *this, &RodEvedLayer::touchChat))
         chat->setVisible(g_nMyAccountId != 0);
-    bindTouch(panel, "btnMenu", *this, &RodEvedLayer::touchMenu);
-    m_btnPayment = bindTouch(panel, "btnPayment", *this, &RodEvedLayer::touchPayment);
+    bindClick(panel, "btnMenu", *this, &RodEvedLayer::touchMenu);
+    m_btnPayment = bindClick(panel, "btnPayment", *this, &RodEvedLayer::touchPayment);
     if (m_btnPayment) m_btnPayment->setVisible(g_bNewVersion);
-    if (auto news = bindTouch(panel, "btnNews", *this, &RodEvedLayer::touchNews)) {
+    if (auto news = bindClick(panel, "btnNews", *this, &RodEvedLayer::touchNews)) {
         news->setVisible(g_bNewVersion);
         news->runAction(engine::RepeatForever::create(
             engine::Sequence::create({engine::FadeOut::create(0.5), engine::FadeIn::create(0.5)})));
     }
-    m_btnLineBet = bindTouch(panel, "btnLineBet", *this, &RodEvedLayer::touchChooseLine);
+    m_btnLineBet = bindClick(panel, "btnLineBet", *this, &RodEvedLayer::touchChooseLine);
     m_btnSpin = std::dynamic_pointer_cast<engine::ui::Button>(
         bindTouch(panel, "btnSpin", *this, &RodEvedLayer::touchSpin));
     if (m_btnSpin) m_btnSpin->setTag(kTagSpin);
@@ -599,9 +599,7 @@ void RodEvedLayer::onChangeBalance(const engine::CustomEvent& event) {
     showBalance(g_lTotalBit);
 }
 
-void RodEvedLayer::touchPayment(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchPayment() {
     openPayment();
 }
 
@@ -622,29 +620,21 @@ void RodEvedLayer::onPayment(const engine::CustomEvent&) {
     showBalance(g_lTotalBit);
 }
 
-void RodEvedLayer::touchMenu(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchMenu() {
     engine::log("RodEvedLayer: the side menu is not part of this build yet");
 }
 
-void RodEvedLayer::touchChat(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchChat() {
     engine::log("RodEvedLayer: the chat panel is not part of this build yet");
 }
 
-void RodEvedLayer::touchNews(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchNews() {
     engine::UrlOpener::open(config::text({"news"}));
 }
 
 // ---- 4. Leaving -------------------------------------------------------------------------------
 
-void RodEvedLayer::touchBackHome(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchBackHome() {
     leave(Leave::Back);
 }
 
@@ -770,17 +760,15 @@ void RodEvedLayer::paylineToggles(const std::function<void(Widget& toggle, int l
     }
 }
 
-void RodEvedLayer::touchChooseLine(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchChooseLine() {
     if (!m_tableBet) {
         m_tableBet = loadScreenPanel(*this, kTableBetLayout, "LayoutTableBet", kZOrderTableBet);
         if (!m_tableBet) return;
-        if (auto close = bindTouch(*m_tableBet, "btnClose", *this, &RodEvedLayer::touchClose))
+        if (auto close = bindClick(*m_tableBet, "btnClose", *this, &RodEvedLayer::touchClose))
             close->setTag(kTagCloseLineBet);
         for (int line = 1; line <= kPaylines; ++line) {
             if (auto toggle =
-                    bindTouch(*m_tableBet, numbered("btnL%d", line).c_str(), *this, &RodEvedLayer::touchLine))
+                    bindClick(*m_tableBet, numbered("btnL%d", line).c_str(), *this, &RodEvedLayer::touchLine))
                 toggle->setOpacity(0);
         }
         const std::string& lines = m_session.selectedLines;
@@ -792,7 +780,7 @@ void RodEvedLayer::touchChooseLine(Widget*, TouchPhase phase) {
             start = end + 1;
         }
         for (int type = 1; type <= 4; ++type) {
-            if (auto quick = bindTouch(*m_tableBet, numbered("btnBetType%d", type).c_str(), *this,
+            if (auto quick = bindClick(*m_tableBet, numbered("btnBetType%d", type).c_str(), *this,
                                        &RodEvedLayer::touchLineTypes))
                 quick->setTag(type);
         }
@@ -800,15 +788,11 @@ void RodEvedLayer::touchChooseLine(Widget*, TouchPhase phase) {
     m_tableBet->setVisible(true);
 }
 
-void RodEvedLayer::touchLine(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended || !sender) return;
-    playSound(1);
+void RodEvedLayer::touchLine(Widget* sender) {
     sender->setOpacity(sender->getOpacity() == 0 ? kSelected : 0);
 }
 
-void RodEvedLayer::touchLineTypes(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended || !sender) return;
-    playSound(1);
+void RodEvedLayer::touchLineTypes(Widget* sender) {
     const int type = sender->getTag();
     if (type < 1 || type > 4) return;
     paylineToggles([type](Widget& toggle, int line) {
@@ -838,9 +822,7 @@ bool RodEvedLayer::closeLineBet() {
     return true;
 }
 
-void RodEvedLayer::touchClose(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended || !sender) return;
-    playSound(1);
+void RodEvedLayer::touchClose(Widget* sender) {
     if (sender->getTag() == kTagCloseLineBet) {
         if (m_tableBet && closeLineBet()) m_tableBet->setVisible(false);
     } else if (sender->getTag() == kTagClosePrizes) {
@@ -848,13 +830,11 @@ void RodEvedLayer::touchClose(Widget* sender, TouchPhase phase) {
     }
 }
 
-void RodEvedLayer::touchTablePrize(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchTablePrize() {
     if (!m_tablePrizes) {
         m_tablePrizes = loadScreenPanel(*this, kTablePrizesLayout, "Panel_17", kZOrderTableBet);
         if (!m_tablePrizes) return;
-        if (auto close = bindTouch(*m_tablePrizes, "btnClose", *this, &RodEvedLayer::touchClose))
+        if (auto close = bindClick(*m_tablePrizes, "btnClose", *this, &RodEvedLayer::touchClose))
             close->setTag(kTagClosePrizes);
     }
     if (auto table = m_tablePrizes->getChildByNameRecursive<engine::ui::Image>("imgTable"))

@@ -101,15 +101,15 @@ public:
 
     // ---- balances, top-up, side buttons
     void onChangeBalance(const engine::CustomEvent& event);
-    void touchPayment(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchPayment();
     void onPayment(const engine::CustomEvent& event);
     void funcNapThem();
-    void touchMenu(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchChat(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchNews(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchMenu();
+    void touchChat();
+    void touchNews();
 
     // ---- leaving
-    void touchBackHome(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchBackHome();
     void backHome();
     void loginOnDiviceOther();
 
@@ -126,14 +126,14 @@ public:
                               std::shared_ptr<engine::FiniteTimeAction> action, int tag);
 
     // ---- payline panel and prize table
-    void touchChooseLine(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchLine(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchLineTypes(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchChooseLine();
+    void touchLine(engine::ui::Widget* sender);
+    void touchLineTypes(engine::ui::Widget* sender);
     // Commits the toggles to the session and the stored settings; false, changing nothing, when
     // no payline is selected.
     bool closeLineBet();
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchTablePrize(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchClose(engine::ui::Widget* sender);
+    void touchTablePrize();
 
     // ---- spin cycle
     void touchSpin(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
