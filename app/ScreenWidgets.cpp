@@ -13,7 +13,7 @@ constexpr float kFormFontSize = 23;
 }  // namespace
 
 std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const char* layout,
-                                                    const char* panelName, int zOrder) {
+                                                    const char* panelName, int zOrder, int tag) {
     auto root = engine::ui::LayoutLoader::load(layout);
     if (!root) return nullptr;  // the loader logged why
     auto panel = std::dynamic_pointer_cast<engine::ui::Widget>(root->getChildByName(panelName));
@@ -21,7 +21,10 @@ std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const 
         engine::log("%s has no panel %s", layout, panelName);
         return nullptr;
     }
-    screen.addChild(root, zOrder);
+    if (tag != engine::Node::kInvalidTag)
+        screen.addChild(root, zOrder, tag);
+    else
+        screen.addChild(root, zOrder);
     return panel;
 }
 

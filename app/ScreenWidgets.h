@@ -11,10 +11,12 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Widget.h"
 
-// Loads `layout` as a child of `screen` at `zOrder` and returns its top panel named `panelName`;
-// null, logged, and nothing added, when the layout does not load or has no such panel.
+// Loads `layout` as a child of `screen` at `zOrder` (with `tag`, when one is given, in place of the
+// layout's own) and returns its top panel named `panelName`; null, logged, and nothing added, when
+// the layout does not load or has no such panel.
 std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const char* layout,
-                                                    const char* panelName, int zOrder = 0);
+                                                    const char* panelName, int zOrder = 0,
+                                                    int tag = engine::Node::kInvalidTag);
 
 // A touch callback that calls `handler` on `screen` while it lives. Weak on purpose: a widget may
 // outlive its screen for the rest of a touch that removed both, and a screen must not keep itself

@@ -42,7 +42,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/EditBox.h"
-#include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Text.h"
 #include "lobby/ChannelFile.h"
 #include "lobby/NotifyLayer.h"
@@ -586,14 +585,9 @@ void HomeLayer::afterCancel() {
 }
 
 void HomeLayer::openCreateName() {
-    auto root = engine::ui::LayoutLoader::load(kCreateNameLayout);
-    if (!root) return;  // the loader logged why
-    addChild(root, kZOrderCreateName, kTagCreateName);
-    auto panel = std::dynamic_pointer_cast<Widget>(root->getChildByName(kCreateNamePanel));
-    if (!panel) {
-        engine::log("%s has no panel %s", kCreateNameLayout, kCreateNamePanel);
-        return;
-    }
+    auto panel =
+        loadScreenPanel(*this, kCreateNameLayout, kCreateNamePanel, kZOrderCreateName, kTagCreateName);
+    if (!panel) return;
     bindClick(*panel, "btnAccept", *this, &HomeLayer::touchCreateName);
     auto image = panel->getChildByNameRecursive("imgName");
     if (!image) {
