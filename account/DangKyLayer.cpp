@@ -14,7 +14,6 @@
 #include "app/Session.h"
 #include "app/Sound.h"
 #include "app/StoredKeys.h"
-#include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/storage/StoredSettings.h"
@@ -83,24 +82,12 @@ void DangKyLayer::build() {
     m_edtPassword = createFormEditBoxIn(*panel, "imgMK1", kEditBackground, "Mật khẩu", true, 20);
     m_edtRepeat = createFormEditBoxIn(*panel, "imgMK2", kEditBackground, "Nhập lại mật khẩu", true, 20);
 
-    auto entry = panel->getChildByNameRecursive("imgCaptcha1");
-    auto placement = panel->getChildByNameRecursive("imgCaptcha2");
-    if (!entry || !placement) {
-        engine::log("DangKyLayer: %s has no imgCaptcha1 or imgCaptcha2", kLayout);
-        return;
-    }
-    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
-    getCaptcha();
-}
-
-void DangKyLayer::getCaptcha() {
-    if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this, &DangKyLayer::onCaptchaReply));
-    addLoading();
+    m_captcha = Captcha::buildInto(*this, *panel, "imgCaptcha1", "imgCaptcha2", Captcha::Placement::Shown,
+                                   kEditBackground, Captcha::Refusal::BodyText);
 }
 
 void DangKyLayer::touchRefreshCaptcha() {
-    getCaptcha();
+    if (m_captcha) m_captcha->refresh();
 }
 
 void DangKyLayer::touchClose() {
@@ -126,12 +113,6 @@ void DangKyLayer::sendRegister(const std::string& userName, const std::string& p
                    Http::Cookie::None, registerBody(userName, password, m_captcha->getVerify(), code),
                    Http::Secrets::Carried);
     addLoading();
-}
-
-void DangKyLayer::onCaptchaReply(std::shared_ptr<engine::HttpResponse> response) {
-    removeLoading();
-    if (!m_captcha) return;
-    if (const std::string message = m_captcha->takeReply(response); !message.empty()) showMessage(message);
 }
 
 void DangKyLayer::onRegisterReply(std::shared_ptr<engine::HttpResponse> response) {
@@ -167,7 +148,7 @@ void DangKyLayer::onRegisterReply(std::shared_ptr<engine::HttpResponse> response
 
 void DangKyLayer::registerFailed(const std::string& message) {
     showMessage(message);
-    getCaptcha();
+    if (m_captcha) m_captcha->refresh();
     // The fresh captcha's spinner goes too: the player reads the message while it loads.
     removeLoading();
 }

@@ -35,8 +35,6 @@ public:
     void touchRefreshCaptcha();
     void touchClose();
 
-    void getCaptcha();
-    void onCaptchaReply(std::shared_ptr<engine::HttpResponse> response);
     void onRegisterReply(std::shared_ptr<engine::HttpResponse> response);
     // The account summary of the reply, then callBackRegister(1).
     void getAccountInfo(const std::string& body);

@@ -8,7 +8,6 @@
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "app/Sound.h"
-#include "engine/base/Log.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/EditBox.h"
 #include "net/JsonBody.h"
@@ -63,25 +62,12 @@ void DoiMKLayer::build() {
     m_edtRepeat = createFormEditBoxIn(*panel, "imgRepeat", kEditBackground, "Nhập lại mật khẩu", true, 20);
     m_edtEmail = createFormEditBoxIn(*panel, "imgEmail", kEditBackground, "Email", false, 18);
 
-    auto entry = panel->getChildByNameRecursive("imgCaptcha");
-    auto placement = panel->getChildByNameRecursive("lbCaptcha");
-    if (!entry || !placement) {
-        engine::log("DoiMKLayer: %s has no imgCaptcha or lbCaptcha", kLayout);
-        return;
-    }
-    placement->setVisible(false);
-    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
-    getCaptcha();
-}
-
-void DoiMKLayer::getCaptcha() {
-    if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this, &DoiMKLayer::onCaptchaReply));
-    addLoading();
+    m_captcha = Captcha::buildInto(*this, *panel, "imgCaptcha", "lbCaptcha", Captcha::Placement::Hidden,
+                                   kEditBackground, Captcha::Refusal::BodyText);
 }
 
 void DoiMKLayer::touchReload() {
-    getCaptcha();
+    if (m_captcha) m_captcha->refresh();
 }
 
 void DoiMKLayer::touchClose() {
@@ -108,12 +94,6 @@ void DoiMKLayer::touchDoi() {
                    changeBody(newPassword, oldPassword, code, m_captcha->getVerify(), email),
                    Http::Secrets::Carried);
     addLoading();
-}
-
-void DoiMKLayer::onCaptchaReply(std::shared_ptr<engine::HttpResponse> response) {
-    removeLoading();
-    if (!m_captcha) return;
-    if (const std::string message = m_captcha->takeReply(response); !message.empty()) showMessage(message);
 }
 
 void DoiMKLayer::onChangeReply(std::shared_ptr<engine::HttpResponse> response) {

@@ -36,8 +36,6 @@ public:
     void touchClose();
     void touchReload();
 
-    void getCaptcha();
-    void onCaptchaReply(std::shared_ptr<engine::HttpResponse> response);
     void onChangeReply(std::shared_ptr<engine::HttpResponse> response);
     // Removes the form; the OK action of the success dialog.
     void closeLayer();

@@ -7,7 +7,6 @@
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Sound.h"
-#include "engine/base/Log.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/EditBox.h"
 #include "net/JsonBody.h"
@@ -68,25 +67,12 @@ void ForgotLayer::build() {
     m_edtUserName = createFormEditBoxIn(*panel, "imgUserName", kEditBackground, "Tên tài khoản", false, 18);
     m_edtEmail = createFormEditBoxIn(*panel, "imgEmail", kEditBackground, "Email", false);
 
-    auto entry = panel->getChildByNameRecursive("imgCaptcha");
-    auto placement = panel->getChildByNameRecursive("lbCaptcha");
-    if (!entry || !placement) {
-        engine::log("ForgotLayer: %s has no imgCaptcha or lbCaptcha", kLayout);
-        return;
-    }
-    placement->setVisible(false);
-    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
-    getCaptcha();
-}
-
-void ForgotLayer::getCaptcha() {
-    if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this, &ForgotLayer::onCaptchaReply));
-    addLoading();
+    m_captcha = Captcha::buildInto(*this, *panel, "imgCaptcha", "lbCaptcha", Captcha::Placement::Hidden,
+                                   kEditBackground, Captcha::Refusal::BodyText);
 }
 
 void ForgotLayer::touchReload() {
-    getCaptcha();
+    if (m_captcha) m_captcha->refresh();
 }
 
 void ForgotLayer::touchClose() {
@@ -107,12 +93,6 @@ void ForgotLayer::touchLayMK() {
                    Http::Cookie::None, resetBody(accountName, email, m_captcha->getVerify(), code),
                    Http::Secrets::Carried);
     addLoading();
-}
-
-void ForgotLayer::onCaptchaReply(std::shared_ptr<engine::HttpResponse> response) {
-    removeLoading();
-    if (!m_captcha) return;
-    if (const std::string message = m_captcha->takeReply(response); !message.empty()) showMessage(message);
 }
 
 void ForgotLayer::onResetReply(std::shared_ptr<engine::HttpResponse> response) {
