@@ -100,7 +100,7 @@ void DangKyLayer::touchRegister() {
     const std::string repeat = m_edtRepeat ? m_edtRepeat->getText() : "";
     const std::string code = m_captcha ? m_captcha->getCode() : "";
     if (const std::string message = checkTexts(userName, password, repeat, code); !message.empty()) {
-        showMessage(message);
+        showMessage(*this, message);
         return;
     }
     sendRegister(userName, password, code);
@@ -112,7 +112,7 @@ void DangKyLayer::sendRegister(const std::string& userName, const std::string& p
     Http::httpPost(Http::completionFor(*this, &DangKyLayer::onRegisterReply), address, kRequestTag,
                    Http::Cookie::None, registerBody(userName, password, m_captcha->getVerify(), code),
                    Http::Secrets::Carried);
-    addLoading();
+    addLoading(*this);
 }
 
 void DangKyLayer::onRegisterReply(std::shared_ptr<engine::HttpResponse> response) {
@@ -128,8 +128,8 @@ void DangKyLayer::onRegisterReply(std::shared_ptr<engine::HttpResponse> response
     rapidjson::Document document;
     document.Parse(body.c_str(), body.size());
     if (document.HasParseError()) {
-        removeLoading();
-        showMessage(body);
+        removeLoading(*this);
+        showMessage(*this, body);
         return;
     }
     // A success that names no account registered nobody the player can play as.
@@ -147,10 +147,10 @@ void DangKyLayer::onRegisterReply(std::shared_ptr<engine::HttpResponse> response
 }
 
 void DangKyLayer::registerFailed(const std::string& message) {
-    showMessage(message);
+    showMessage(*this, message);
     if (m_captcha) m_captcha->refresh();
     // The fresh captcha's spinner goes too: the player reads the message while it loads.
-    removeLoading();
+    removeLoading(*this);
 }
 
 void DangKyLayer::getAccountInfo(const std::string& body) {
@@ -163,16 +163,4 @@ void DangKyLayer::callBackRegister(int code) {
     auto self = shared_from_this();
     engine::EventDispatcher::instance().dispatchCustomEvent(events::kEventRegister, std::to_string(code));
     removeFromParent();
-}
-
-void DangKyLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void DangKyLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void DangKyLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

@@ -41,10 +41,6 @@ public:
     // Dispatches "EventRegister" with the code, then removes the form.
     void callBackRegister(int code);
 
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
-
     // The boxes made over "imgTK", "imgMK1" and "imgMK2"; null when the layout lacks the image.
     const std::shared_ptr<engine::ui::EditBox>& getUserNameBox() const { return m_edtUserName; }
     const std::shared_ptr<engine::ui::EditBox>& getPasswordBox() const { return m_edtPassword; }

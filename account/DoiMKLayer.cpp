@@ -81,11 +81,11 @@ void DoiMKLayer::touchDoi() {
     const std::string email = textOf(m_edtEmail);
     const std::string code = m_captcha ? m_captcha->getCode() : "";
     if (oldPassword.empty() || newPassword.empty() || repeat.empty() || code.empty() || email.empty()) {
-        showMessage(kIncomplete);
+        showMessage(*this, kIncomplete);
         return;
     }
     if (newPassword != repeat) {
-        showMessage(kMismatch);
+        showMessage(*this, kMismatch);
         return;
     }
     // No length checks: the portal has the last word on what a password may be.
@@ -93,14 +93,14 @@ void DoiMKLayer::touchDoi() {
                    g_szPortal + config::text({"changePass"}), kRequestTag, Http::Cookie::Sent,
                    changeBody(newPassword, oldPassword, code, m_captcha->getVerify(), email),
                    Http::Secrets::Carried);
-    addLoading();
+    addLoading(*this);
 }
 
 void DoiMKLayer::onChangeReply(std::shared_ptr<engine::HttpResponse> response) {
-    removeLoading();
+    removeLoading(*this);
     const std::string body = Http::getJson(response);
     if (body.empty()) {
-        showMessage(kFailed);
+        showMessage(*this, kFailed);
         return;
     }
     if (!response->succeeded()) return;
@@ -111,7 +111,7 @@ void DoiMKLayer::onChangeReply(std::shared_ptr<engine::HttpResponse> response) {
     // confirm.
     if (!reply.done()) {
         const bool refused = reply.kind == PortalReply::Kind::Answer && !reply.message.empty();
-        showMessage(refused ? reply.message : kFailed);
+        showMessage(*this, refused ? reply.message : kFailed);
         return;
     }
     addChild(DialogLayer::createDialogConfirm(this, &DoiMKLayer::closeLayer, nullptr,
@@ -121,16 +121,4 @@ void DoiMKLayer::onChangeReply(std::shared_ptr<engine::HttpResponse> response) {
 
 void DoiMKLayer::closeLayer() {
     removeFromParent();
-}
-
-void DoiMKLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void DoiMKLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void DoiMKLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

@@ -40,10 +40,6 @@ public:
     // Removes the form; the OK action of the success dialog.
     void closeLayer();
 
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
-
     // The boxes made over "imgMKOld", "imgMKNew", "imgRepeat" and "imgEmail"; null when the layout
     // lacks the image.
     const std::shared_ptr<engine::ui::EditBox>& getOldPasswordBox() const { return m_edtOld; }

@@ -84,7 +84,7 @@ void ForgotLayer::touchLayMK() {
     const std::string email = textOf(m_edtEmail);
     const std::string code = m_captcha ? m_captcha->getCode() : "";
     if (accountName.empty() || email.empty() || code.empty()) {
-        showMessage(kIncomplete);
+        showMessage(*this, kIncomplete);
         return;
     }
     // Never the cookie: the player asking is not logged in. Carried all the same: a portal may
@@ -92,11 +92,11 @@ void ForgotLayer::touchLayMK() {
     Http::httpPost(Http::completionFor(*this, &ForgotLayer::onResetReply), resetAddress(), kRequestTag,
                    Http::Cookie::None, resetBody(accountName, email, m_captcha->getVerify(), code),
                    Http::Secrets::Carried);
-    addLoading();
+    addLoading(*this);
 }
 
 void ForgotLayer::onResetReply(std::shared_ptr<engine::HttpResponse> response) {
-    removeLoading();
+    removeLoading(*this);
     const std::string body = Http::getJson(response);
     if (body.empty() || !response->succeeded()) return;
     const PortalReply reply = PortalReply::read(body);
@@ -106,7 +106,7 @@ void ForgotLayer::onResetReply(std::shared_ptr<engine::HttpResponse> response) {
     // write to.
     if (!reply.done()) {
         const bool refused = reply.kind == PortalReply::Kind::Answer && !reply.message.empty();
-        showMessage(refused ? reply.message : kFailed);
+        showMessage(*this, refused ? reply.message : kFailed);
         return;
     }
     addChild(DialogLayer::createDialogConfirm(this, &ForgotLayer::closeFogotPass, nullptr,
@@ -116,16 +116,4 @@ void ForgotLayer::onResetReply(std::shared_ptr<engine::HttpResponse> response) {
 
 void ForgotLayer::closeFogotPass() {
     removeFromParent();
-}
-
-void ForgotLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void ForgotLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void ForgotLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

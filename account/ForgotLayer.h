@@ -46,10 +46,6 @@ public:
     // Removes the form; the OK action of the success dialog.
     void closeFogotPass();
 
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
-
     // The boxes made over "imgUserName" and "imgEmail"; null when the layout lacks the image.
     const std::shared_ptr<engine::ui::EditBox>& getUserNameBox() const { return m_edtUserName; }
     const std::shared_ptr<engine::ui::EditBox>& getEmailBox() const { return m_edtEmail; }

@@ -109,11 +109,11 @@ void LoginLayer::loginAction() {
     const std::string userName = m_edtUserName ? m_edtUserName->getText() : "";
     const std::string password = m_edtPassword ? m_edtPassword->getText() : "";
     if (userName.empty()) {
-        showMessage("Bạn chưa nhập tên tài khoản!");
+        showMessage(*this, "Bạn chưa nhập tên tài khoản!");
         return;
     }
     if (password.empty()) {
-        showMessage("Bạn chưa nhập mật khẩu");
+        showMessage(*this, "Bạn chưa nhập mật khẩu");
         return;
     }
     loginGame(userName, password);
@@ -147,31 +147,31 @@ void LoginLayer::loginGame(const std::string& userName, const std::string& passw
 
     Http::httpPost(Http::completionFor(*this, &LoginLayer::onLoginReply), address, kRequestTag,
                    Http::Cookie::None, loginBody(token), Http::Secrets::Carried);
-    addLoading();
+    addLoading(*this);
 }
 
 void LoginLayer::onLoginReply(std::shared_ptr<engine::HttpResponse> response) {
-    removeLoading();
+    removeLoading(*this);
     if (!response) return;
     const std::string body = Http::getJson(response);
     if (body.empty()) {
-        showMessage(kLoginFailed);
+        showMessage(*this, kLoginFailed);
         return;
     }
     if (!response->succeeded()) {
-        showMessage(body.size() > kLongestShownBody ? "Lấy dữ liệu không thành công" : body);
+        showMessage(*this, body.size() > kLongestShownBody ? "Lấy dữ liệu không thành công" : body);
         return;
     }
 
     rapidjson::Document document;
     document.Parse(body.c_str(), body.size());
     if (document.HasParseError()) {
-        showMessage(body);
+        showMessage(*this, body);
         return;
     }
     // A success that names no account logs nobody in: nothing of it is kept.
     if (summaryAccountId(body) == 0) {
-        showMessage(kLoginFailed);
+        showMessage(*this, kLoginFailed);
         return;
     }
 
@@ -198,16 +198,4 @@ void LoginLayer::callBackLogin(int code) {
     auto self = shared_from_this();
     engine::EventDispatcher::instance().dispatchCustomEvent(events::kEventLogin, std::to_string(code));
     removeFromParent();
-}
-
-void LoginLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void LoginLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void LoginLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

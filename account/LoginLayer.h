@@ -42,10 +42,6 @@ public:
     // Dispatches "EventLogin" with the code, then removes the form.
     void callBackLogin(int code);
 
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
-
     // The boxes made over "imgEdt1" and "imgEdt2".
     const std::shared_ptr<engine::ui::EditBox>& getUserNameBox() const { return m_edtUserName; }
     const std::shared_ptr<engine::ui::EditBox>& getPasswordBox() const { return m_edtPassword; }

@@ -253,7 +253,7 @@ void HomeLayer::loadInfoGame() {
     removeChildByTag(kTagDialog);
     Http::httpGet(Http::completionFor(*this, &HomeLayer::onConfigReply), configAddress(), kRequestGetInfo,
                   Http::Cookie::None);
-    addLoading();
+    addLoading(*this);
 }
 
 void HomeLayer::setGameInfo(const std::string& text) {
@@ -377,7 +377,7 @@ void HomeLayer::touchCreateName() {
     const auto box = m_edtName.lock();
     const std::string name = box ? box->getText() : "";
     if (name.size() < kShortestName || name.size() > kLongestName) {
-        showMessage(kMessageNoName);
+        showMessage(*this, kMessageNoName);
         return;
     }
     const std::string address =
@@ -385,7 +385,7 @@ void HomeLayer::touchCreateName() {
         "&accountId=" + percentEncode(std::to_string(g_nMyAccountId)) + "&fullName=" + percentEncode(name);
     Http::httpGet(Http::completionFor(*this, &HomeLayer::onCreateNameReply), address, kRequestCreateName,
                   Http::Cookie::Sent);
-    addLoading();
+    addLoading(*this);
 }
 
 void HomeLayer::showTopupStartGame() {
@@ -440,7 +440,7 @@ void HomeLayer::onChangeBalance(const engine::CustomEvent& event) {
 void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
     if (value.empty()) return;
     m_bFacebook = true;
-    addLoading();
+    addLoading(*this);
     const std::string facebookId = engine::valueOf(value, bridge::kAccountId).text();
     g_szUSerFullName = engine::valueOf(value, bridge::kDisplayName).text();
     m_szUrlAvatar = engine::valueOf(value, bridge::kUrlAvatar).text();
@@ -457,7 +457,7 @@ void HomeLayer::onIAPPayment(const engine::BridgeValues&) {
     engine::Bridge::instance().removeGroup(bridge::kGroupIAPSelector);
     Http::httpGet(Http::completionFor(*this, &HomeLayer::onAccountInfoReply),
                   g_szPortal + config::text({"accInfo"}), kRequestAccountInfo, Http::Cookie::Sent);
-    addLoading();
+    addLoading(*this);
 }
 
 // ---- 5. Game hub ---------------------------------------------------------------------------------
@@ -469,14 +469,14 @@ void HomeLayer::webSocketGameConnect() {
         return;
     }
     subscribe(events::kGameNotify, &HomeLayer::onSocket);
-    addLoading();
+    addLoading(*this);
     g_webSocketGame = std::make_shared<SignalRClient>(config::text({"signalr", "url"}),
                                                       config::text({"signalr", "hub"}), events::kGameNotify);
     g_webSocketGame->connect(g_strCookie);
 }
 
 void HomeLayer::onSocket(const engine::CustomEvent& event) {
-    removeLoading();
+    removeLoading(*this);
     const auto document = parse(event.data());
     if (document.HasParseError()) return;
     const rapidjson::Value* messages = member(document, "M");
@@ -486,7 +486,7 @@ void HomeLayer::onSocket(const engine::CustomEvent& event) {
         if (!method || !method->IsString()) return;
         const std::string_view name(method->GetString(), method->GetStringLength());
         if (name == "opened") {
-            addLoading();
+            addLoading(*this);
             removeOwnListeners(*this, events::kGameNotify);
             runAction(engine::Sequence::create({engine::Delay::create(kSlotDelaySeconds),
                                                 engine::CallFunc::create([this] { showMainGame(); })}));
@@ -514,7 +514,7 @@ void HomeLayer::showHubDialog(const std::string& message) {
 }
 
 void HomeLayer::showMainGame() {
-    removeLoading();
+    removeLoading(*this);
     pushSlotScene();
 }
 
@@ -600,8 +600,8 @@ void HomeLayer::openCreateName() {
 }
 
 void HomeLayer::outGame() {
-    showMessage(kMessageNoServer);
-    removeLoading();
+    showMessage(*this, kMessageNoServer);
+    removeLoading(*this);
 }
 
 void HomeLayer::updateJackpot(double) {
@@ -633,7 +633,7 @@ void HomeLayer::subscribe(const char* eventName, void (HomeLayer::*handler)(cons
 
 std::optional<HomeLayer::Reply> HomeLayer::receive(const std::shared_ptr<engine::HttpResponse>& response,
                                                    Body body) {
-    removeLoading();
+    removeLoading(*this);
     if (!response) {
         outGame();
         return std::nullopt;
@@ -684,12 +684,12 @@ void HomeLayer::onCreateNameReply(std::shared_ptr<engine::HttpResponse> response
     if (!reply) return;
     const auto& [text, success] = *reply;
     if (!success) {
-        showMessage(kMessageNameFailed);
+        showMessage(*this, kMessageNameFailed);
         return;
     }
     const PortalReply portal = PortalReply::read(text);
     if (portal.kind == PortalReply::Kind::NotJson) return;
-    showMessage(portal.message);
+    showMessage(*this, portal.message);
     if (portal.done()) {
         const auto box = m_edtName.lock();
         g_szUSerFullName = box ? box->getText() : "";
@@ -760,16 +760,4 @@ void HomeLayer::showAvatar(const std::string& imageBytes) {
     // One avatar at a time: a second Facebook login replaces the first picture.
     m_pnlInfo->removeChildByTag(kTagAvatar);
     m_pnlInfo->addChild(sprite, kZOrderAvatar, kTagAvatar);
-}
-
-void HomeLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void HomeLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void HomeLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

@@ -148,10 +148,6 @@ public:
     std::optional<std::string> receiveOrLeave(const std::shared_ptr<engine::HttpResponse>& response,
                                               Body body = Body::Text);
 
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
-
     // For tests and the slot screen: what the screen decided.
     int getVersion() const { return m_nVersion; }
     bool isFacebookSession() const { return m_bFacebook; }
