@@ -24,8 +24,3 @@ int summaryAccountId(const std::string& body) {
     if (document.HasParseError() || !document.IsObject()) return 0;
     return std::max(JsonReader(document).member("AccountID").int32(), 0);
 }
-
-void sendAppTracking(const std::string& eventName) {
-    engine::Bridge::instance().send("appTracking",
-                                    {{"eventName", eventName}, {"eventType", 0}, {"value", 0}, {"opt", ""}});
-}

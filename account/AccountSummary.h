@@ -1,5 +1,4 @@
-// The account summary of a portal reply (login and registration) read into the session state, and
-// the tracking message both forms send when the player gets in.
+// The account summary of a portal reply (login and registration) read into the session state.
 #pragma once
 
 #include <string>
@@ -13,7 +12,3 @@ void readAccountSummary(const std::string& body);
 // The account a reply logs in: its "AccountID" when that is an integer above 0, otherwise 0. A
 // reply without one logs nobody in, however it parses.
 int summaryAccountId(const std::string& body);
-
-// The bridge message "appTracking" with {"eventName": eventName, "eventType": 0, "value": 0,
-// "opt": ""}.
-void sendAppTracking(const std::string& eventName);

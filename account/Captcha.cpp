@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
+#include "engine/base/Log.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
@@ -38,9 +40,26 @@ int s_captchaCount = 0;
 
 }  // namespace
 
-Captcha::Captcha(engine::ui::Widget& entryPlaceholder, const engine::Node& placement,
+std::unique_ptr<Captcha> Captcha::buildInto(engine::Node& form, engine::ui::Widget& panel,
+                                            const char* entryName, const char* placementName,
+                                            Placement placement, const std::string& editBackground,
+                                            Refusal refusal) {
+    auto entry = panel.getChildByNameRecursive(entryName);
+    auto at = panel.getChildByNameRecursive(placementName);
+    if (!entry || !at) {
+        engine::log("%s: no widget %s or %s", panel.getName().c_str(), entryName, placementName);
+        return nullptr;
+    }
+    if (placement == Placement::Hidden) at->setVisible(false);
+    auto captcha = std::make_unique<Captcha>(form, *entry, *at, editBackground, refusal);
+    captcha->refresh();
+    return captcha;
+}
+
+Captcha::Captcha(engine::Node& form, engine::ui::Widget& entryPlaceholder, const engine::Node& placement,
                  const std::string& editBackground, Refusal refusal)
-    : m_imagePosition(placement.getPosition()),
+    : m_form(form.weak_from_this()),
+      m_imagePosition(placement.getPosition()),
       m_refusal(refusal),
       m_textureKey("captcha/" + std::to_string(++s_captchaCount)) {
     m_entryBox = createFormEditBox(entryPlaceholder, editBackground, "Mã xác nhận", false, kCodeLength);
@@ -48,12 +67,24 @@ Captcha::Captcha(engine::ui::Widget& entryPlaceholder, const engine::Node& place
 
 Captcha::~Captcha() = default;
 
-void Captcha::send(Http::Completion completion) const {
+void Captcha::refresh() {
+    const auto form = m_form.lock();
+    if (!form) return;
     const std::string address = g_szUrlCaptcha + "?length=" + std::to_string(kCodeLength) +
                                 "&height=" + std::to_string(kImageHeight) +
                                 "&width=" + std::to_string(kImageWidth) +
                                 "&verify=" + percentEncode(m_verify);
-    Http::httpGet(std::move(completion), address, kRequestTag, false);
+    // The form owns this captcha for its whole life: while the form lives, so does `this`.
+    Http::httpGet(
+        [weakForm = m_form, this](engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+            const auto owner = weakForm.lock();
+            if (!owner) return;
+            removeLoading(*owner);
+            if (const std::string message = takeReply(response); !message.empty())
+                showMessage(*owner, message);
+        },
+        address, kRequestTag, Http::Cookie::None);
+    addLoading(*form);
 }
 
 std::string Captcha::takeReply(const std::shared_ptr<engine::HttpResponse>& response) {

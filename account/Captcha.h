@@ -1,7 +1,8 @@
 // The captcha a form shows before it sends a request to the portal: the entry box made over its
 // placeholder image, the picture fetched with the tag "GetCaptcha", and the verify token that came
-// with that picture. The form owns one, sends through it and hands it the replies so tagged; the
-// form's own waiting and message dialogs stay the form's.
+// with that picture. It builds itself into the form, which owns it for the form's whole life; while
+// a picture is fetched the form shows its waiting dialog, and a failed fetch shows the form's
+// message dialog.
 #pragma once
 
 #include <memory>
@@ -27,20 +28,26 @@ public:
     // What an unsuccessful reply with a body shows: the portal's text, or the fixed failure text.
     enum class Refusal { BodyText, Fixed };
 
-    // Hides the placeholder and adds the entry box over it, beside it in its parent. The picture is
-    // later shown at the position of `placement`, in the box's parent.
-    Captcha(engine::ui::Widget& entryPlaceholder, const engine::Node& placement,
+    // Where the picture stands in the form's layout: a part of the look, or a marker hidden once
+    // its position is read.
+    enum class Placement { Shown, Hidden };
+
+    // Builds the captcha into `form` over the widgets below `panel` named `entryName` (the entry
+    // box's placeholder, hidden; the box is added beside it in its parent) and `placementName`
+    // (where the picture goes, in the box's parent), and fetches the first picture. Null, logged,
+    // when the panel lacks either.
+    static std::unique_ptr<Captcha> buildInto(engine::Node& form, engine::ui::Widget& panel,
+                                              const char* entryName, const char* placementName,
+                                              Placement placement, const std::string& editBackground,
+                                              Refusal refusal);
+    Captcha(engine::Node& form, engine::ui::Widget& entryPlaceholder, const engine::Node& placement,
             const std::string& editBackground, Refusal refusal);
     ~Captcha();
     Captcha(const Captcha&) = delete;
     Captcha& operator=(const Captcha&) = delete;
 
-    // Sends the fetch, with the verify token of the picture shown now (empty before the first).
-    void send(Http::Completion completion) const;
-
-    // Takes a reply tagged "GetCaptcha": a good one replaces the picture and the token. Returns the
-    // message the form should show, empty for none. Failures leave the picture and token as they were.
-    std::string takeReply(const std::shared_ptr<engine::HttpResponse>& response);
+    // Fetches a new picture, sending the verify token of the one shown now (empty before the first).
+    void refresh();
 
     const std::string& getVerify() const { return m_verify; }
     // The code as the player typed it.
@@ -50,6 +57,11 @@ public:
     const std::shared_ptr<engine::Sprite>& getImage() const { return m_image; }
 
 private:
+    // A good reply replaces the picture and the token. Returns the message the form shows, empty
+    // for none. Failures leave the picture and token as they were.
+    std::string takeReply(const std::shared_ptr<engine::HttpResponse>& response);
+
+    std::weak_ptr<engine::Node> m_form;
     std::shared_ptr<engine::ui::EditBox> m_entryBox;
     std::shared_ptr<engine::Sprite> m_image;
     engine::Vec2 m_imagePosition;

@@ -6,12 +6,12 @@
 #include "account/Captcha.h"
 #include "app/Events.h"
 #include "app/GameConfig.h"
+#include "app/HostMessages.h"
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "app/Sound.h"
 #include "app/StoredKeys.h"
-#include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/storage/StoredSettings.h"
@@ -70,9 +70,9 @@ DangKyLayer::~DangKyLayer() = default;
 void DangKyLayer::build() {
     auto panel = loadScreenPanel(*this, kLayout, "LayoutDangKy");
     if (!panel) return;
-    bindTouch(*panel, "btnDangKy", *this, &DangKyLayer::touchRegister);
-    bindTouch(*panel, "btnChange", *this, &DangKyLayer::touchRefreshCaptcha);
-    bindTouch(*panel, "btnClose", *this, &DangKyLayer::touchClose);
+    bindClick(*panel, "btnDangKy", *this, &DangKyLayer::touchRegister);
+    bindClick(*panel, "btnChange", *this, &DangKyLayer::touchRefreshCaptcha);
+    bindClick(*panel, "btnClose", *this, &DangKyLayer::touchClose);
 
     if (auto ads = panel->getChildByNameRecursive("imgAds")) ads->setVisible(g_bNewVersion);
 
@@ -80,43 +80,25 @@ void DangKyLayer::build() {
     m_edtPassword = createFormEditBoxIn(*panel, "imgMK1", kEditBackground, "Mật khẩu", true, 20);
     m_edtRepeat = createFormEditBoxIn(*panel, "imgMK2", kEditBackground, "Nhập lại mật khẩu", true, 20);
 
-    auto entry = panel->getChildByNameRecursive("imgCaptcha1");
-    auto placement = panel->getChildByNameRecursive("imgCaptcha2");
-    if (!entry || !placement) {
-        engine::log("DangKyLayer: %s has no imgCaptcha1 or imgCaptcha2", kLayout);
-        return;
-    }
-    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
-    getCaptcha();
+    m_captcha = Captcha::buildInto(*this, *panel, "imgCaptcha1", "imgCaptcha2", Captcha::Placement::Shown,
+                                   kEditBackground, Captcha::Refusal::BodyText);
 }
 
-void DangKyLayer::getCaptcha() {
-    if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this));
-    addLoading();
+void DangKyLayer::touchRefreshCaptcha() {
+    if (m_captcha) m_captcha->refresh();
 }
 
-void DangKyLayer::touchRefreshCaptcha(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
-    getCaptcha();
-}
-
-void DangKyLayer::touchClose(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DangKyLayer::touchClose() {
     callBackRegister(2);
 }
 
-void DangKyLayer::touchRegister(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DangKyLayer::touchRegister() {
     const std::string userName = m_edtUserName ? m_edtUserName->getText() : "";
     const std::string password = m_edtPassword ? m_edtPassword->getText() : "";
     const std::string repeat = m_edtRepeat ? m_edtRepeat->getText() : "";
     const std::string code = m_captcha ? m_captcha->getCode() : "";
     if (const std::string message = checkTexts(userName, password, repeat, code); !message.empty()) {
-        showMessage(message);
+        showMessage(*this, message);
         return;
     }
     sendRegister(userName, password, code);
@@ -125,22 +107,13 @@ void DangKyLayer::touchRegister(Widget*, TouchPhase phase) {
 void DangKyLayer::sendRegister(const std::string& userName, const std::string& password,
                                const std::string& code) {
     const std::string address = g_szPortal + config::text({"register"});
-    Http::httpPost(Http::completionFor(*this), address, kRequestTag, false,
-                   registerBody(userName, password, m_captcha->getVerify(), code), Http::Secrets::Carried);
-    addLoading();
+    Http::httpPost(Http::completionFor(*this, &DangKyLayer::onRegisterReply), address, kRequestTag,
+                   Http::Cookie::None, registerBody(userName, password, m_captcha->getVerify(), code),
+                   Http::Secrets::Carried);
+    addLoading(*this);
 }
 
-void DangKyLayer::onHttpRequestCompleted(engine::HttpClient*,
-                                         std::shared_ptr<engine::HttpResponse> response) {
-    const std::string tag = response && response->request() ? response->request()->tag() : "";
-    if (tag != kRequestTag) {
-        removeLoading();
-        if (!m_captcha) return;
-        if (const std::string message = m_captcha->takeReply(response); !message.empty())
-            showMessage(message);
-        return;
-    }
-
+void DangKyLayer::onRegisterReply(std::shared_ptr<engine::HttpResponse> response) {
     const std::string body = Http::getJson(response);
     if (body.empty()) {
         registerFailed(kRegisterFailed);
@@ -151,8 +124,8 @@ void DangKyLayer::onHttpRequestCompleted(engine::HttpClient*,
         return;
     }
     if (JsonReader::parse(body).HasParseError()) {
-        removeLoading();
-        showMessage(body);
+        removeLoading(*this);
+        showMessage(*this, body);
         return;
     }
     // A success that names no account registered nobody the player can play as.
@@ -170,10 +143,10 @@ void DangKyLayer::onHttpRequestCompleted(engine::HttpClient*,
 }
 
 void DangKyLayer::registerFailed(const std::string& message) {
-    showMessage(message);
-    getCaptcha();
+    showMessage(*this, message);
+    if (m_captcha) m_captcha->refresh();
     // The fresh captcha's spinner goes too: the player reads the message while it loads.
-    removeLoading();
+    removeLoading(*this);
 }
 
 void DangKyLayer::getAccountInfo(const std::string& body) {
@@ -186,16 +159,4 @@ void DangKyLayer::callBackRegister(int code) {
     auto self = shared_from_this();
     engine::EventDispatcher::instance().dispatchCustomEvent(events::kEventRegister, std::to_string(code));
     removeFromParent();
-}
-
-void DangKyLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void DangKyLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void DangKyLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

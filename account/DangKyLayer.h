@@ -31,20 +31,15 @@ public:
     static std::shared_ptr<DangKyLayer> create();
     ~DangKyLayer() override;
 
-    void touchRegister(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchRefreshCaptcha(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchRegister();
+    void touchRefreshCaptcha();
+    void touchClose();
 
-    void getCaptcha();
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void onRegisterReply(std::shared_ptr<engine::HttpResponse> response);
     // The account summary of the reply, then callBackRegister(1).
     void getAccountInfo(const std::string& body);
     // Dispatches "EventRegister" with the code, then removes the form.
     void callBackRegister(int code);
-
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
 
     // The boxes made over "imgTK", "imgMK1" and "imgMK2"; null when the layout lacks the image.
     const std::shared_ptr<engine::ui::EditBox>& getUserNameBox() const { return m_edtUserName; }

@@ -8,7 +8,6 @@
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "app/Sound.h"
-#include "engine/base/Log.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/EditBox.h"
 #include "net/JsonBody.h"
@@ -54,80 +53,54 @@ DoiMKLayer::~DoiMKLayer() = default;
 void DoiMKLayer::build() {
     auto panel = loadScreenPanel(*this, kLayout, kPanel);
     if (!panel) return;
-    bindTouch(*panel, "btnClose", *this, &DoiMKLayer::touchClose);
-    bindTouch(*panel, "btnReload", *this, &DoiMKLayer::touchReload);
-    bindTouch(*panel, "btnDoi", *this, &DoiMKLayer::touchDoi);
+    bindClick(*panel, "btnClose", *this, &DoiMKLayer::touchClose);
+    bindClick(*panel, "btnReload", *this, &DoiMKLayer::touchReload);
+    bindClick(*panel, "btnDoi", *this, &DoiMKLayer::touchDoi);
 
     m_edtOld = createFormEditBoxIn(*panel, "imgMKOld", kEditBackground, "Mật khẩu cũ", true, 20);
     m_edtNew = createFormEditBoxIn(*panel, "imgMKNew", kEditBackground, "Mật khẩu mới", true, 20);
     m_edtRepeat = createFormEditBoxIn(*panel, "imgRepeat", kEditBackground, "Nhập lại mật khẩu", true, 20);
     m_edtEmail = createFormEditBoxIn(*panel, "imgEmail", kEditBackground, "Email", false, 18);
 
-    auto entry = panel->getChildByNameRecursive("imgCaptcha");
-    auto placement = panel->getChildByNameRecursive("lbCaptcha");
-    if (!entry || !placement) {
-        engine::log("DoiMKLayer: %s has no imgCaptcha or lbCaptcha", kLayout);
-        return;
-    }
-    placement->setVisible(false);
-    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
-    getCaptcha();
+    m_captcha = Captcha::buildInto(*this, *panel, "imgCaptcha", "lbCaptcha", Captcha::Placement::Hidden,
+                                   kEditBackground, Captcha::Refusal::BodyText);
 }
 
-void DoiMKLayer::getCaptcha() {
-    if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this));
-    addLoading();
+void DoiMKLayer::touchReload() {
+    if (m_captcha) m_captcha->refresh();
 }
 
-void DoiMKLayer::touchReload(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
-    getCaptcha();
-}
-
-void DoiMKLayer::touchClose(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DoiMKLayer::touchClose() {
     closeLayer();
 }
 
-void DoiMKLayer::touchDoi(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void DoiMKLayer::touchDoi() {
     const std::string oldPassword = textOf(m_edtOld);
     const std::string newPassword = textOf(m_edtNew);
     const std::string repeat = textOf(m_edtRepeat);
     const std::string email = textOf(m_edtEmail);
     const std::string code = m_captcha ? m_captcha->getCode() : "";
     if (oldPassword.empty() || newPassword.empty() || repeat.empty() || code.empty() || email.empty()) {
-        showMessage(kIncomplete);
+        showMessage(*this, kIncomplete);
         return;
     }
     if (newPassword != repeat) {
-        showMessage(kMismatch);
+        showMessage(*this, kMismatch);
         return;
     }
     // No length checks: the portal has the last word on what a password may be.
-    Http::httpPost(Http::completionFor(*this), g_szPortal + config::text({"changePass"}), kRequestTag, true,
+    Http::httpPost(Http::completionFor(*this, &DoiMKLayer::onChangeReply),
+                   g_szPortal + config::text({"changePass"}), kRequestTag, Http::Cookie::Sent,
                    changeBody(newPassword, oldPassword, code, m_captcha->getVerify(), email),
                    Http::Secrets::Carried);
-    addLoading();
+    addLoading(*this);
 }
 
-void DoiMKLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
-    const std::string tag = response && response->request() ? response->request()->tag() : "";
-    removeLoading();
-    if (tag != kRequestTag) {
-        if (!m_captcha) return;
-        if (const std::string message = m_captcha->takeReply(response); !message.empty())
-            showMessage(message);
-        return;
-    }
-
+void DoiMKLayer::onChangeReply(std::shared_ptr<engine::HttpResponse> response) {
+    removeLoading(*this);
     const std::string body = Http::getJson(response);
     if (body.empty()) {
-        showMessage(kFailed);
+        showMessage(*this, kFailed);
         return;
     }
     if (!response->succeeded()) return;
@@ -138,7 +111,7 @@ void DoiMKLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<eng
     // confirm.
     if (!reply.done()) {
         const bool refused = reply.kind == PortalReply::Kind::Answer && !reply.message.empty();
-        showMessage(refused ? reply.message : kFailed);
+        showMessage(*this, refused ? reply.message : kFailed);
         return;
     }
     addChild(DialogLayer::createDialogConfirm(this, &DoiMKLayer::closeLayer, nullptr,
@@ -148,16 +121,4 @@ void DoiMKLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<eng
 
 void DoiMKLayer::closeLayer() {
     removeFromParent();
-}
-
-void DoiMKLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void DoiMKLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void DoiMKLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

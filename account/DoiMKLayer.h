@@ -32,18 +32,13 @@ public:
     static std::shared_ptr<DoiMKLayer> create();
     ~DoiMKLayer() override;
 
-    void touchDoi(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchReload(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchDoi();
+    void touchClose();
+    void touchReload();
 
-    void getCaptcha();
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void onChangeReply(std::shared_ptr<engine::HttpResponse> response);
     // Removes the form; the OK action of the success dialog.
     void closeLayer();
-
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
 
     // The boxes made over "imgMKOld", "imgMKNew", "imgRepeat" and "imgEmail"; null when the layout
     // lacks the image.

@@ -7,7 +7,6 @@
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Sound.h"
-#include "engine/base/Log.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/EditBox.h"
 #include "net/JsonBody.h"
@@ -61,70 +60,43 @@ std::string ForgotLayer::resetAddress() {
 void ForgotLayer::build() {
     auto panel = loadScreenPanel(*this, kLayout, kPanel);
     if (!panel) return;
-    bindTouch(*panel, "btnClose", *this, &ForgotLayer::touchClose);
-    bindTouch(*panel, "btnReload", *this, &ForgotLayer::touchReload);
-    bindTouch(*panel, "btnLayMK", *this, &ForgotLayer::touchLayMK);
+    bindClick(*panel, "btnClose", *this, &ForgotLayer::touchClose);
+    bindClick(*panel, "btnReload", *this, &ForgotLayer::touchReload);
+    bindClick(*panel, "btnLayMK", *this, &ForgotLayer::touchLayMK);
 
     m_edtUserName = createFormEditBoxIn(*panel, "imgUserName", kEditBackground, "Tên tài khoản", false, 18);
     m_edtEmail = createFormEditBoxIn(*panel, "imgEmail", kEditBackground, "Email", false);
 
-    auto entry = panel->getChildByNameRecursive("imgCaptcha");
-    auto placement = panel->getChildByNameRecursive("lbCaptcha");
-    if (!entry || !placement) {
-        engine::log("ForgotLayer: %s has no imgCaptcha or lbCaptcha", kLayout);
-        return;
-    }
-    placement->setVisible(false);
-    m_captcha = std::make_unique<Captcha>(*entry, *placement, kEditBackground, Captcha::Refusal::BodyText);
-    getCaptcha();
+    m_captcha = Captcha::buildInto(*this, *panel, "imgCaptcha", "lbCaptcha", Captcha::Placement::Hidden,
+                                   kEditBackground, Captcha::Refusal::BodyText);
 }
 
-void ForgotLayer::getCaptcha() {
-    if (!m_captcha) return;
-    m_captcha->send(Http::completionFor(*this));
-    addLoading();
+void ForgotLayer::touchReload() {
+    if (m_captcha) m_captcha->refresh();
 }
 
-void ForgotLayer::touchReload(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
-    getCaptcha();
-}
-
-void ForgotLayer::touchClose(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void ForgotLayer::touchClose() {
     closeFogotPass();
 }
 
-void ForgotLayer::touchLayMK(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void ForgotLayer::touchLayMK() {
     const std::string accountName = textOf(m_edtUserName);
     const std::string email = textOf(m_edtEmail);
     const std::string code = m_captcha ? m_captcha->getCode() : "";
     if (accountName.empty() || email.empty() || code.empty()) {
-        showMessage(kIncomplete);
+        showMessage(*this, kIncomplete);
         return;
     }
     // Never the cookie: the player asking is not logged in. Carried all the same: a portal may
     // answer with the new password in its message.
-    Http::httpPost(Http::completionFor(*this), resetAddress(), kRequestTag, false,
-                   resetBody(accountName, email, m_captcha->getVerify(), code), Http::Secrets::Carried);
-    addLoading();
+    Http::httpPost(Http::completionFor(*this, &ForgotLayer::onResetReply), resetAddress(), kRequestTag,
+                   Http::Cookie::None, resetBody(accountName, email, m_captcha->getVerify(), code),
+                   Http::Secrets::Carried);
+    addLoading(*this);
 }
 
-void ForgotLayer::onHttpRequestCompleted(engine::HttpClient*,
-                                         std::shared_ptr<engine::HttpResponse> response) {
-    const std::string tag = response && response->request() ? response->request()->tag() : "";
-    removeLoading();
-    if (tag != kRequestTag) {
-        if (!m_captcha) return;
-        if (const std::string message = m_captcha->takeReply(response); !message.empty())
-            showMessage(message);
-        return;
-    }
-
+void ForgotLayer::onResetReply(std::shared_ptr<engine::HttpResponse> response) {
+    removeLoading(*this);
     const std::string body = Http::getJson(response);
     if (body.empty() || !response->succeeded()) return;
     const PortalReply reply = PortalReply::read(body);
@@ -134,7 +106,7 @@ void ForgotLayer::onHttpRequestCompleted(engine::HttpClient*,
     // write to.
     if (!reply.done()) {
         const bool refused = reply.kind == PortalReply::Kind::Answer && !reply.message.empty();
-        showMessage(refused ? reply.message : kFailed);
+        showMessage(*this, refused ? reply.message : kFailed);
         return;
     }
     addChild(DialogLayer::createDialogConfirm(this, &ForgotLayer::closeFogotPass, nullptr,
@@ -144,16 +116,4 @@ void ForgotLayer::onHttpRequestCompleted(engine::HttpClient*,
 
 void ForgotLayer::closeFogotPass() {
     removeFromParent();
-}
-
-void ForgotLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void ForgotLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void ForgotLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

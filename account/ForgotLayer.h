@@ -39,18 +39,13 @@ public:
     // settings followed by kResetPath.
     static std::string resetAddress();
 
-    void touchLayMK(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchReload(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchLayMK();
+    void touchClose();
+    void touchReload();
 
-    void getCaptcha();
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void onResetReply(std::shared_ptr<engine::HttpResponse> response);
     // Removes the form; the OK action of the success dialog.
     void closeFogotPass();
-
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
 
     // The boxes made over "imgUserName" and "imgEmail"; null when the layout lacks the image.
     const std::shared_ptr<engine::ui::EditBox>& getUserNameBox() const { return m_edtUserName; }

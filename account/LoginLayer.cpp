@@ -6,6 +6,7 @@
 #include "account/AccountSummary.h"
 #include "app/Events.h"
 #include "app/GameConfig.h"
+#include "app/HostMessages.h"
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
@@ -67,11 +68,11 @@ std::shared_ptr<LoginLayer> LoginLayer::create() {
 void LoginLayer::build() {
     auto panel = loadScreenPanel(*this, kLayout, "LayoutDangNhap");
     if (!panel) return;
-    bindTouch(*panel, "btnClose", *this, &LoginLayer::btCloseTouch);
+    bindClick(*panel, "btnClose", *this, &LoginLayer::btCloseTouch);
     bindTouch(*panel, "btnLogin", *this, &LoginLayer::btLoginTouch);
     bindTouch(*panel, "btnFB", *this, &LoginLayer::btFbTouch);
-    bindTouch(*panel, "btnForgot", *this, &LoginLayer::touchFogot);
-    bindTouch(*panel, "chkRemember", *this, &LoginLayer::touchRemember);
+    bindClick(*panel, "btnForgot", *this, &LoginLayer::touchFogot);
+    bindClick(*panel, "chkRemember", *this, &LoginLayer::touchRemember);
 
     auto& settings = engine::StoredSettings::instance();
     m_bRemember = settings.getBool(stored::kRemember, false);
@@ -106,19 +107,17 @@ void LoginLayer::loginAction() {
     const std::string userName = m_edtUserName ? m_edtUserName->getText() : "";
     const std::string password = m_edtPassword ? m_edtPassword->getText() : "";
     if (userName.empty()) {
-        showMessage("Bạn chưa nhập tên tài khoản!");
+        showMessage(*this, "Bạn chưa nhập tên tài khoản!");
         return;
     }
     if (password.empty()) {
-        showMessage("Bạn chưa nhập mật khẩu");
+        showMessage(*this, "Bạn chưa nhập mật khẩu");
         return;
     }
     loginGame(userName, password);
 }
 
-void LoginLayer::btCloseTouch(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void LoginLayer::btCloseTouch() {
     callBackLogin(2);
 }
 
@@ -127,15 +126,11 @@ void LoginLayer::btFbTouch(Widget*, TouchPhase phase) {
     callBackLogin(3);
 }
 
-void LoginLayer::touchFogot(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void LoginLayer::touchFogot() {
     callBackLogin(4);
 }
 
-void LoginLayer::touchRemember(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void LoginLayer::touchRemember() {
     m_bRemember = !m_bRemember;
     // The check box flips itself on a tap; the flag is the truth, so the box follows it.
     if (m_chkRemember) m_chkRemember->setSelected(m_bRemember);
@@ -148,37 +143,31 @@ void LoginLayer::loginGame(const std::string& userName, const std::string& passw
     const std::string token = credential::buildToken(salt, userName, password, offset);
     const std::string address = g_szPortal + config::text({"lm"});
 
-    Http::httpPost(Http::completionFor(*this), address, kRequestTag, false, loginBody(token),
-                   Http::Secrets::Carried);
-    addLoading();
+    Http::httpPost(Http::completionFor(*this, &LoginLayer::onLoginReply), address, kRequestTag,
+                   Http::Cookie::None, loginBody(token), Http::Secrets::Carried);
+    addLoading(*this);
 }
 
-void LoginLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
-    removeLoading();
+void LoginLayer::onLoginReply(std::shared_ptr<engine::HttpResponse> response) {
+    removeLoading(*this);
     if (!response) return;
     const std::string body = Http::getJson(response);
-    const std::string tag = response->request() ? response->request()->tag() : "";
-    const bool isLogin = tag == kRequestTag;
     if (body.empty()) {
-        if (isLogin) showMessage(kLoginFailed);
+        showMessage(*this, kLoginFailed);
         return;
     }
     if (!response->succeeded()) {
-        if (body.size() > kLongestShownBody)
-            showMessage("Lấy dữ liệu không thành công");
-        else if (isLogin)
-            showMessage(body);
+        showMessage(*this, body.size() > kLongestShownBody ? "Lấy dữ liệu không thành công" : body);
         return;
     }
-    if (!isLogin) return;
 
     if (JsonReader::parse(body).HasParseError()) {
-        showMessage(body);
+        showMessage(*this, body);
         return;
     }
     // A success that names no account logs nobody in: nothing of it is kept.
     if (summaryAccountId(body) == 0) {
-        showMessage(kLoginFailed);
+        showMessage(*this, kLoginFailed);
         return;
     }
 
@@ -205,16 +194,4 @@ void LoginLayer::callBackLogin(int code) {
     auto self = shared_from_this();
     engine::EventDispatcher::instance().dispatchCustomEvent(events::kEventLogin, std::to_string(code));
     removeFromParent();
-}
-
-void LoginLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void LoginLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void LoginLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

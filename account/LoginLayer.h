@@ -30,21 +30,17 @@ public:
     static std::shared_ptr<LoginLayer> create();
 
     void btLoginTouch(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void btCloseTouch(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void btCloseTouch();
     void btFbTouch(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchFogot(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchRemember(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchFogot();
+    void touchRemember();
 
     // Builds the credential token and the body, posts them and shows the waiting dialog.
     void loginGame(const std::string& userName, const std::string& password);
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void onLoginReply(std::shared_ptr<engine::HttpResponse> response);
     void getAccountInfo(const std::string& body);
     // Dispatches "EventLogin" with the code, then removes the form.
     void callBackLogin(int code);
-
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
 
     // The boxes made over "imgEdt1" and "imgEdt2".
     const std::shared_ptr<engine::ui::EditBox>& getUserNameBox() const { return m_edtUserName; }

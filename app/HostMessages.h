@@ -13,5 +13,7 @@ void sendLoginFacebook();
 // After a purchase the host calls "onIAPPayment".
 void sendPaymentIAP(int accountId, const std::string& userName);
 void sendSMS(const std::string& phoneNumber, const std::string& message);
-void sendAppTracking(const std::string& eventName, int eventType, int64_t value, const std::string& opt);
+// The forms send it with only the event's name when the player gets in.
+void sendAppTracking(const std::string& eventName, int eventType = 0, int64_t value = 0,
+                     const std::string& opt = "");
 void sendInviteFriends();

@@ -1,5 +1,7 @@
 #include "app/ScreenWidgets.h"
 
+#include <utility>
+
 #include "engine/base/Log.h"
 #include "engine/ui/LayoutLoader.h"
 
@@ -11,7 +13,7 @@ constexpr float kFormFontSize = 23;
 }  // namespace
 
 std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const char* layout,
-                                                    const char* panelName, int zOrder) {
+                                                    const char* panelName, int zOrder, int tag) {
     auto root = engine::ui::LayoutLoader::load(layout);
     if (!root) return nullptr;  // the loader logged why
     auto panel = std::dynamic_pointer_cast<engine::ui::Widget>(root->getChildByName(panelName));
@@ -19,8 +21,21 @@ std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const 
         engine::log("%s has no panel %s", layout, panelName);
         return nullptr;
     }
-    screen.addChild(root, zOrder);
+    if (tag != engine::Node::kInvalidTag)
+        screen.addChild(root, zOrder, tag);
+    else
+        screen.addChild(root, zOrder);
     return panel;
+}
+
+std::shared_ptr<engine::ui::Widget> bindCallback(engine::ui::Widget& panel, const char* name,
+                                                 engine::ui::Widget::TouchCallback callback) {
+    auto widget = panel.getChildByNameRecursive(name);
+    if (widget)
+        widget->setTouchCallback(std::move(callback));
+    else
+        engine::log("%s: no widget %s", panel.getName().c_str(), name);
+    return widget;
 }
 
 std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& placeholder,

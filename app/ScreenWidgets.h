@@ -5,14 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "app/Sound.h"
 #include "engine/base/Log.h"
+#include "engine/base/WeakSelf.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Widget.h"
 
-// Loads `layout` as a child of `screen` at `zOrder` and returns its top panel named `panelName`;
-// null, logged, and nothing added, when the layout does not load or has no such panel.
+// Loads `layout` as a child of `screen` at `zOrder` (with `tag`, when one is given, in place of the
+// layout's own) and returns its top panel named `panelName`; null, logged, and nothing added, when
+// the layout does not load or has no such panel.
 std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const char* layout,
-                                                    const char* panelName, int zOrder = 0);
+                                                    const char* panelName, int zOrder = 0,
+                                                    int tag = engine::Node::kInvalidTag);
 
 // A touch callback that calls `handler` on `screen` while it lives. Weak on purpose: a widget may
 // outlive its screen for the rest of a touch that removed both, and a screen must not keep itself
@@ -20,23 +24,53 @@ std::shared_ptr<engine::ui::Widget> loadScreenPanel(engine::Node& screen, const 
 template <class Screen>
 engine::ui::Widget::TouchCallback weakTouch(Screen& screen, void (Screen::*handler)(engine::ui::Widget*,
                                                                                     engine::ui::TouchPhase)) {
-    std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(screen.shared_from_this());
-    return [weak, handler](engine::ui::Widget* sender, engine::ui::TouchPhase phase) {
-        if (auto self = weak.lock()) (self.get()->*handler)(sender, phase);
-    };
+    return engine::weakCall(screen, handler);
 }
+
+// The widget named `name` below `panel`, given the touch callback; null, logged, when missing.
+std::shared_ptr<engine::ui::Widget> bindCallback(engine::ui::Widget& panel, const char* name,
+                                                 engine::ui::Widget::TouchCallback callback);
 
 // The widget named `name` below `panel`, given a weakTouch callback; null, logged, when missing.
 template <class Screen>
 std::shared_ptr<engine::ui::Widget> bindTouch(engine::ui::Widget& panel, const char* name, Screen& screen,
                                               void (Screen::*handler)(engine::ui::Widget*,
                                                                       engine::ui::TouchPhase)) {
-    auto widget = panel.getChildByNameRecursive(name);
-    if (widget)
-        widget->setTouchCallback(weakTouch(screen, handler));
-    else
-        engine::log("%s: no widget %s", panel.getName().c_str(), name);
-    return widget;
+    return bindCallback(panel, name, weakTouch(screen, handler));
+}
+
+// A button's click: when a touch on the widget ends, the click sound and then `handler` on `screen`,
+// while the screen lives (weak, as weakTouch). A button whose handler plays no click sound, or
+// plays it later, is bound with weakTouch instead.
+template <class Screen>
+engine::ui::Widget::TouchCallback weakClick(Screen& screen,
+                                            void (Screen::*handler)(engine::ui::Widget* sender)) {
+    return
+        [weak = engine::weakSelf(screen), handler](engine::ui::Widget* sender, engine::ui::TouchPhase phase) {
+            if (phase != engine::ui::TouchPhase::Ended) return;
+            const auto self = weak.lock();
+            if (!self) return;
+            playSound(1);
+            ((*self).*handler)(sender);
+        };
+}
+
+template <class Screen>
+engine::ui::Widget::TouchCallback weakClick(Screen& screen, void (Screen::*handler)()) {
+    return [weak = engine::weakSelf(screen), handler](engine::ui::Widget*, engine::ui::TouchPhase phase) {
+        if (phase != engine::ui::TouchPhase::Ended) return;
+        const auto self = weak.lock();
+        if (!self) return;
+        playSound(1);
+        ((*self).*handler)();
+    };
+}
+
+// The widget named `name` below `panel`, given a weakClick callback; null, logged, when missing.
+template <class Screen, class Handler>
+std::shared_ptr<engine::ui::Widget> bindClick(engine::ui::Widget& panel, const char* name, Screen& screen,
+                                              Handler handler) {
+    return bindCallback(panel, name, weakClick(screen, handler));
 }
 
 // An edit box of the portal forms standing in for `placeholder`: nine-slice `background`,

@@ -1,8 +1,8 @@
 #include "app/Session.h"
 
 #include "net/JsonReader.h"
+#include "net/SignalRClient.h"
 
-// The connection types are complete where their clients are defined; here the pointers stay empty.
 bool g_bSound = true;
 bool g_isEncrypt = true;
 int g_nMyAccountId = 0;
@@ -43,6 +43,18 @@ void resetSessionState() {
     g_bDisconnected = false;
     g_rpDocumentInfo.SetNull();
     g_rpDocumentInfo.GetAllocator().Clear();
+}
+
+void closeGameHub() {
+    if (g_webSocketGame) g_webSocketGame->close();
+    g_webSocketGame.reset();
+}
+
+void endSession(SessionEnd why) {
+    g_strCookie.clear();
+    g_nMyAccountId = 0;
+    if (why == SessionEnd::HubLost) g_lTotalBit = 0;
+    closeGameHub();
 }
 
 bool takeAccountBalance(std::string_view reply) {

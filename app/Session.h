@@ -37,6 +37,17 @@ extern rapidjson::Document g_rpDocumentInfo;
 // Puts every variable back to its start value (a fresh launch; tests).
 void resetSessionState();
 
+// Closes the game hub when there is one and forgets it. The one way the hub ends from this side,
+// whether the player leaves or the hub has already reported its own end.
+void closeGameHub();
+
+// Why nobody is logged in any more. After a lost hub the balance is forgotten too; at a log-out it
+// stays, unseen, until the next login replaces it.
+enum class SessionEnd { LogOut, HubLost };
+
+// Forgets the cookie and the account (and the balance, see above), then closes the game hub.
+void endSession(SessionEnd why);
+
 // A portal account reply ("GetAccountInfo") of the logged-in player: g_lTotalBit := its
 // "TotalBit". False, changing nothing, for another account or a text that is no such object.
 bool takeAccountBalance(std::string_view reply);

@@ -117,7 +117,7 @@ void DesktopHost::purchase(const engine::BridgeValues& values) const {
                             response ? response->responseCode() : 0L);
             engine::Bridge::instance().call(bridge::kOnIAPPayment, {{"success", success}});
         },
-        address, "storePurchase", false);
+        address, "storePurchase", Http::Cookie::None);
 }
 
 void DesktopHost::addLinkMessage(const std::string& message, LinkOf link) {

@@ -40,7 +40,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/EditBox.h"
-#include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Text.h"
 #include "lobby/ChannelFile.h"
 #include "lobby/NotifyLayer.h"
@@ -172,19 +171,19 @@ void HomeLayer::build() {
 void HomeLayer::bindWidgets(Widget& panel) {
     m_lblName = panel.getChildByNameRecursive<engine::ui::Text>("lblName");
     m_lblTotalStar = panel.getChildByNameRecursive<engine::ui::Text>("lblTotalStar");
-    bindTouch(panel, "btnMenu", *this, &HomeLayer::touchMenu);
+    bindClick(panel, "btnMenu", *this, &HomeLayer::touchMenu);
     bindTouch(panel, "btnLogout", *this, &HomeLayer::touchLogout);
-    m_btnNews = bindTouch(panel, "btnNews", *this, &HomeLayer::touchNews);
-    m_btnGiftCode = bindTouch(panel, "btnGiftCode", *this, &HomeLayer::touchGiftCode);
-    m_btnPayment = bindTouch(panel, "btnPayment", *this, &HomeLayer::touchPayment);
-    m_btnFB = bindTouch(panel, "btnFB", *this, &HomeLayer::touchLoginFB);
-    m_btnLogin = bindTouch(panel, "btnLogin", *this, &HomeLayer::touchLogin);
-    m_btnRegister = bindTouch(panel, "btnRegister", *this, &HomeLayer::touchRegister);
+    m_btnNews = bindClick(panel, "btnNews", *this, &HomeLayer::touchNews);
+    m_btnGiftCode = bindClick(panel, "btnGiftCode", *this, &HomeLayer::touchGiftCode);
+    m_btnPayment = bindClick(panel, "btnPayment", *this, &HomeLayer::touchPayment);
+    m_btnFB = bindClick(panel, "btnFB", *this, &HomeLayer::touchLoginFB);
+    m_btnLogin = bindClick(panel, "btnLogin", *this, &HomeLayer::touchLogin);
+    m_btnRegister = bindClick(panel, "btnRegister", *this, &HomeLayer::touchRegister);
     m_pnlInfo = panel.getChildByNameRecursive("pnlInfo");
     m_imgAvatar = panel.getChildByNameRecursive("imgAvatar");
     for (int room = 1; room <= kRoomCount; ++room) {
         const std::string name = "btn" + std::to_string(room);
-        if (auto button = bindTouch(panel, name.c_str(), *this, &HomeLayer::touchSelectRoom))
+        if (auto button = bindClick(panel, name.c_str(), *this, &HomeLayer::touchSelectRoom))
             button->setTag(room);
     }
 }
@@ -206,13 +205,7 @@ void HomeLayer::enterScreen() {
 
     if (g_nTypeRoom == 1 && g_nMyAccountId == 0) return;
     if (g_bDisconnected) {
-        g_strCookie.clear();
-        g_nMyAccountId = 0;
-        g_lTotalBit = 0;
-        if (g_webSocketGame) {
-            g_webSocketGame->close();
-            g_webSocketGame.reset();
-        }
+        endSession(SessionEnd::HubLost);
         // The lobby shows the emptied session until the login form has logged in again.
         showAccountInfo(false);
         if (m_bFacebook) {
@@ -242,8 +235,9 @@ std::string HomeLayer::configAddress() const {
 
 void HomeLayer::loadInfoGame() {
     removeChildByTag(kTagDialog);
-    Http::httpGet(Http::completionFor(*this), configAddress(), kRequestGetInfo, false);
-    addLoading();
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onConfigReply), configAddress(), kRequestGetInfo,
+                  Http::Cookie::None);
+    addLoading(*this);
 }
 
 void HomeLayer::setGameInfo(const std::string& text) {
@@ -283,9 +277,7 @@ void HomeLayer::onCloseUpdate() {
 
 // ---- 3. Touch handlers ---------------------------------------------------------------------------
 
-void HomeLayer::touchLogin(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchLogin() {
     openLogin();
 }
 
@@ -294,16 +286,12 @@ void HomeLayer::openLogin() {
     addChild(LoginLayer::create(), kZOrderForm);
 }
 
-void HomeLayer::touchRegister(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchRegister() {
     subscribe(events::kEventRegister, &HomeLayer::onCallBackLogin);
     addChild(DangKyLayer::create(), kZOrderForm);
 }
 
-void HomeLayer::touchLoginFB(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchLoginFB() {
     loginFacebook();
 }
 
@@ -311,9 +299,7 @@ void HomeLayer::loginFacebook() {
     sendLoginFacebook();
 }
 
-void HomeLayer::touchMenu(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchMenu() {
     openMenu();
 }
 
@@ -333,32 +319,21 @@ void HomeLayer::touchLogout(Widget*, TouchPhase phase) {
     playSound(1);
     if (m_pnlInfo) m_pnlInfo->removeChildByTag(kTagAvatar);
     show(m_imgAvatar, true);
-    g_strCookie.clear();
-    g_nMyAccountId = 0;
     m_bFacebook = false;
+    endSession(SessionEnd::LogOut);
     showAccountInfo(false);
-    if (g_webSocketGame) {
-        g_webSocketGame->close();
-        g_webSocketGame.reset();
-    }
 }
 
-void HomeLayer::touchNews(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchNews() {
     engine::UrlOpener::open(config::text({"news"}));
 }
 
-void HomeLayer::touchGiftCode(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchGiftCode() {
     engine::log("HomeLayer: the gift-code popup is not in this build yet");
     subscribe(events::kEventGiftCode, &HomeLayer::onCallBackGC);
 }
 
-void HomeLayer::touchPayment(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchPayment() {
     if (m_nVersion > kLastReducedVersion) {
         subscribe(events::kEventPayment, &HomeLayer::onPayment);
         engine::log("HomeLayer: the top-up form is not in this build yet");
@@ -367,14 +342,7 @@ void HomeLayer::touchPayment(Widget*, TouchPhase phase) {
     sendPaymentIAP(g_nMyAccountId, g_szUserName);
 }
 
-void HomeLayer::touchSelectRoom(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
-    // Without a button (after a login) the room chosen before is still in g_nTypeRoom.
-    if (!sender) {
-        webSocketGameConnect();
-        return;
-    }
+void HomeLayer::touchSelectRoom(Widget* sender) {
     g_nTypeRoom = sender->getTag();
     if (g_nTypeRoom == 1) {
         removeOwnListeners(*this, events::kGameNotify);
@@ -389,20 +357,19 @@ void HomeLayer::touchSelectRoom(Widget* sender, TouchPhase phase) {
     webSocketGameConnect();
 }
 
-void HomeLayer::touchCreateName(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void HomeLayer::touchCreateName() {
     const auto box = m_edtName.lock();
     const std::string name = box ? box->getText() : "";
     if (name.size() < kShortestName || name.size() > kLongestName) {
-        showMessage(kMessageNoName);
+        showMessage(*this, kMessageNoName);
         return;
     }
     const std::string address =
         g_szPortal + config::text({"updateFullName"}) + "?accountName=" + percentEncode(g_szUserName) +
         "&accountId=" + percentEncode(std::to_string(g_nMyAccountId)) + "&fullName=" + percentEncode(name);
-    Http::httpGet(Http::completionFor(*this), address, kRequestCreateName, true);
-    addLoading();
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onCreateNameReply), address, kRequestCreateName,
+                  Http::Cookie::Sent);
+    addLoading(*this);
 }
 
 void HomeLayer::showTopupStartGame() {
@@ -456,7 +423,7 @@ void HomeLayer::onChangeBalance(const engine::CustomEvent& event) {
 void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
     if (value.empty()) return;
     m_bFacebook = true;
-    addLoading();
+    addLoading(*this);
     const std::string facebookId = engine::valueOf(value, bridge::kAccountId).text();
     g_szUSerFullName = engine::valueOf(value, bridge::kDisplayName).text();
     m_szUrlAvatar = engine::valueOf(value, bridge::kUrlAvatar).text();
@@ -465,14 +432,15 @@ void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
         g_szPortal + config::text({"loginFB"}) + "?_accesstoken=" + percentEncode(accessToken) +
         "&_fbId=" + percentEncode(facebookId) + "&fbName=" + "&serviceId=" + percentEncode(g_cpID) +
         "&platformId=" + std::to_string(kPlatformId) + "&productID=" + percentEncode(protocol::kProductId);
-    Http::httpGet(Http::completionFor(*this), address, kRequestLogin, false, Http::Secrets::Carried);
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onLoginReply), address, kRequestLogin,
+                  Http::Cookie::None, Http::Secrets::Carried);
 }
 
 void HomeLayer::onIAPPayment(const engine::BridgeValues&) {
     engine::Bridge::instance().removeGroup(bridge::kGroupIAPSelector);
-    Http::httpGet(Http::completionFor(*this), g_szPortal + config::text({"accInfo"}), kRequestAccountInfo,
-                  true);
-    addLoading();
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onAccountInfoReply),
+                  g_szPortal + config::text({"accInfo"}), kRequestAccountInfo, Http::Cookie::Sent);
+    addLoading(*this);
 }
 
 // ---- 5. Game hub ---------------------------------------------------------------------------------
@@ -484,14 +452,14 @@ void HomeLayer::webSocketGameConnect() {
         return;
     }
     subscribe(events::kGameNotify, &HomeLayer::onSocket);
-    addLoading();
+    addLoading(*this);
     g_webSocketGame = std::make_shared<SignalRClient>(config::text({"signalr", "url"}),
                                                       config::text({"signalr", "hub"}), events::kGameNotify);
     g_webSocketGame->connect(g_strCookie);
 }
 
 void HomeLayer::onSocket(const engine::CustomEvent& event) {
-    removeLoading();
+    removeLoading(*this);
     const auto document = JsonReader::parse(event.data());
     if (document.HasParseError()) return;
     for (const JsonReader message : JsonReader(document).member("M").elements()) {
@@ -499,7 +467,7 @@ void HomeLayer::onSocket(const engine::CustomEvent& event) {
         if (!method.isText()) return;
         const std::string name = method.text();
         if (name == hub::kOpened) {
-            addLoading();
+            addLoading(*this);
             removeOwnListeners(*this, events::kGameNotify);
             runAction(engine::Sequence::create({engine::Delay::create(kSlotDelaySeconds),
                                                 engine::CallFunc::create([this] { showMainGame(); })}));
@@ -507,7 +475,7 @@ void HomeLayer::onSocket(const engine::CustomEvent& event) {
             showHubDialog(message.member("A").element(0).text());
         } else if (name == hub::kClosed || name == hub::kError) {
             if (g_bDisconnected) return;
-            g_webSocketGame.reset();
+            closeGameHub();
             removeOwnListeners(*this, events::kGameNotify);
             showHubDialog(kMessageHubLost);
         }
@@ -525,7 +493,7 @@ void HomeLayer::showHubDialog(const std::string& message) {
 }
 
 void HomeLayer::showMainGame() {
-    removeLoading();
+    removeLoading(*this);
     pushSlotScene();
 }
 
@@ -583,7 +551,10 @@ void HomeLayer::afterLogin() {
     if (m_bPendingMenu) {
         openMenu();
     } else if (m_bPendingRoom) {
-        touchSelectRoom(nullptr, TouchPhase::Ended);
+        // The room's click, owed since the tap that asked for the login; the room is still in
+        // g_nTypeRoom.
+        playSound(1);
+        webSocketGameConnect();
     }
 }
 
@@ -593,15 +564,10 @@ void HomeLayer::afterCancel() {
 }
 
 void HomeLayer::openCreateName() {
-    auto root = engine::ui::LayoutLoader::load(kCreateNameLayout);
-    if (!root) return;  // the loader logged why
-    addChild(root, kZOrderCreateName, kTagCreateName);
-    auto panel = std::dynamic_pointer_cast<Widget>(root->getChildByName(kCreateNamePanel));
-    if (!panel) {
-        engine::log("%s has no panel %s", kCreateNameLayout, kCreateNamePanel);
-        return;
-    }
-    bindTouch(*panel, "btnAccept", *this, &HomeLayer::touchCreateName);
+    auto panel =
+        loadScreenPanel(*this, kCreateNameLayout, kCreateNamePanel, kZOrderCreateName, kTagCreateName);
+    if (!panel) return;
+    bindClick(*panel, "btnAccept", *this, &HomeLayer::touchCreateName);
     auto image = panel->getChildByNameRecursive("imgName");
     if (!image) {
         engine::log("HomeLayer: %s has no imgName", kCreateNameLayout);
@@ -613,13 +579,14 @@ void HomeLayer::openCreateName() {
 }
 
 void HomeLayer::outGame() {
-    showMessage(kMessageNoServer);
-    removeLoading();
+    showMessage(*this, kMessageNoServer);
+    removeLoading(*this);
 }
 
 void HomeLayer::updateJackpot(double) {
     if (m_nJackpotCountdown-- != 1) return;
-    Http::httpGet(Http::completionFor(*this), config::text({"jackPot"}), kRequestJackpot, false);
+    Http::httpGet(Http::completionFor(*this, &HomeLayer::onJackpotReply), config::text({"jackPot"}),
+                  kRequestJackpot, Http::Cookie::None);
     unschedule(kJackpotTimer);
 }
 
@@ -643,76 +610,103 @@ void HomeLayer::subscribe(const char* eventName, void (HomeLayer::*handler)(cons
 
 // ---- 7. Replies ----------------------------------------------------------------------------------
 
-void HomeLayer::onHttpRequestCompleted(engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
-    removeLoading();
+std::optional<HomeLayer::Reply> HomeLayer::receive(const std::shared_ptr<engine::HttpResponse>& response,
+                                                   Body body) {
+    removeLoading(*this);
     if (!response) {
         outGame();
-        return;
+        return std::nullopt;
     }
-    const std::string tag = response->request() ? response->request()->tag() : "";
     // The picture's bytes are not text for the log.
-    const std::string text = tag == kRequestAvatar ? response->body() : Http::getJson(response);
+    std::string text = body == Body::Bytes ? response->body() : Http::getJson(response);
     const bool success = response->succeeded() && !text.empty();
+    return Reply{std::move(text), success};
+}
 
-    if (tag == kRequestGetInfo) {
-        if (success) {
-            if (JsonReader::parse(text).HasParseError()) return;
-            engine::StoredSettings::instance().setString(stored::kInfoGame, text);
-            setGameInfo(text);
-            return;
-        }
-        const std::string cached = engine::StoredSettings::instance().getString(stored::kInfoGame);
-        if (!cached.empty()) {
-            setGameInfo(cached);
-            return;
-        }
-        const BuildSettings& settings = buildSettings();
-        m_szConfigHost = m_szConfigHost != settings.configHostPrimary ? settings.configHostPrimary
-                                                                      : settings.configHostSecondary;
-        addChild(DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::loadInfoGame,
-                                                             kMessageRetryConfig, ""),
-                 kZOrderDialog, kTagDialog);
+std::optional<std::string> HomeLayer::receiveOrLeave(const std::shared_ptr<engine::HttpResponse>& response,
+                                                     Body body) {
+    auto reply = receive(response, body);
+    if (!reply) return std::nullopt;
+    if (!reply->success) {
+        // The jackpot timer is already off.
+        outGame();
+        return std::nullopt;
+    }
+    return std::move(reply->text);
+}
+
+void HomeLayer::onConfigReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto reply = receive(response);
+    if (!reply) return;
+    const auto& [text, success] = *reply;
+    if (success) {
+        if (JsonReader::parse(text).HasParseError()) return;
+        engine::StoredSettings::instance().setString(stored::kInfoGame, text);
+        setGameInfo(text);
         return;
     }
-    if (tag == kRequestCreateName) {
-        if (!success) {
-            showMessage(kMessageNameFailed);
-            return;
-        }
-        const PortalReply reply = PortalReply::read(text);
-        if (reply.kind == PortalReply::Kind::NotJson) return;
-        showMessage(reply.message);
-        if (reply.done()) {
-            const auto box = m_edtName.lock();
-            g_szUSerFullName = box ? box->getText() : "";
-            setText(m_lblName, g_szUSerFullName);
-            removeChildByTag(kTagCreateName);
-        }
+    const std::string cached = engine::StoredSettings::instance().getString(stored::kInfoGame);
+    if (!cached.empty()) {
+        setGameInfo(cached);
         return;
     }
+    const BuildSettings& settings = buildSettings();
+    m_szConfigHost = m_szConfigHost != settings.configHostPrimary ? settings.configHostPrimary
+                                                                  : settings.configHostSecondary;
+    addChild(DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::loadInfoGame,
+                                                         kMessageRetryConfig, ""),
+             kZOrderDialog, kTagDialog);
+}
+
+void HomeLayer::onCreateNameReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto reply = receive(response);
+    if (!reply) return;
+    const auto& [text, success] = *reply;
     if (!success) {
-        // Jackpot, Facebook login, avatar and account refresh; the jackpot timer is already off.
+        showMessage(*this, kMessageNameFailed);
+        return;
+    }
+    const PortalReply portal = PortalReply::read(text);
+    if (portal.kind == PortalReply::Kind::NotJson) return;
+    showMessage(*this, portal.message);
+    if (portal.done()) {
+        const auto box = m_edtName.lock();
+        g_szUSerFullName = box ? box->getText() : "";
+        setText(m_lblName, g_szUSerFullName);
+        removeChildByTag(kTagCreateName);
+    }
+}
+
+void HomeLayer::onJackpotReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto text = receiveOrLeave(response);
+    if (!text) return;
+    setJackpots(*text);
+    m_nJackpotCountdown = kJackpotCountdownAfterReply;
+    schedule([this](double dt) { updateJackpot(dt); }, kJackpotIntervalSeconds, kJackpotTimer);
+}
+
+void HomeLayer::onLoginReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto text = receiveOrLeave(response);
+    if (!text) return;
+    // A reply that names no account logs nobody in, however it parses: nothing of it is kept.
+    if (summaryAccountId(*text) <= 0) {
         outGame();
         return;
     }
-    if (tag == kRequestJackpot) {
-        setJackpots(text);
-        m_nJackpotCountdown = kJackpotCountdownAfterReply;
-        schedule([this](double dt) { updateJackpot(dt); }, kJackpotIntervalSeconds, kJackpotTimer);
-    } else if (tag == kRequestLogin) {
-        // A reply that names no account logs nobody in, however it parses: nothing of it is kept.
-        if (summaryAccountId(text) <= 0) {
-            outGame();
-            return;
-        }
-        captureCookie(response->rawHeader());
-        if (m_bFacebook) Http::httpGet(Http::completionFor(*this), m_szUrlAvatar, kRequestAvatar, false);
-        getAccountInfo(text);
-    } else if (tag == kRequestAvatar) {
-        showAvatar(text);
-    } else if (tag == kRequestAccountInfo) {
-        if (takeAccountBalance(text)) refreshBalance();
-    }
+    captureCookie(response->rawHeader());
+    if (m_bFacebook)
+        Http::httpGet(Http::completionFor(*this, &HomeLayer::onAvatarReply), m_szUrlAvatar, kRequestAvatar,
+                      Http::Cookie::None);
+    getAccountInfo(*text);
+}
+
+void HomeLayer::onAvatarReply(std::shared_ptr<engine::HttpResponse> response) {
+    if (const auto bytes = receiveOrLeave(response, Body::Bytes)) showAvatar(*bytes);
+}
+
+void HomeLayer::onAccountInfoReply(std::shared_ptr<engine::HttpResponse> response) {
+    const auto text = receiveOrLeave(response);
+    if (text && takeAccountBalance(*text)) refreshBalance();
 }
 
 void HomeLayer::setJackpots(const std::string& text) {
@@ -745,16 +739,4 @@ void HomeLayer::showAvatar(const std::string& imageBytes) {
     // One avatar at a time: a second Facebook login replaces the first picture.
     m_pnlInfo->removeChildByTag(kTagAvatar);
     m_pnlInfo->addChild(sprite, kZOrderAvatar, kTagAvatar);
-}
-
-void HomeLayer::addLoading() {
-    ::addLoading(*this);
-}
-
-void HomeLayer::removeLoading() {
-    ::removeLoading(*this);
-}
-
-void HomeLayer::showMessage(const std::string& text) {
-    ::showMessage(*this, text);
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/event/CustomEvent.h"
@@ -78,18 +79,18 @@ public:
     void onCloseUpdate();
 
     // ---- 3. Touch handlers -----------------------------------------------------------------------
-    void touchLogin(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchRegister(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchLoginFB(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchMenu(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchLogin();
+    void touchRegister();
+    void touchLoginFB();
+    void touchMenu();
     void touchLogout(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchNews(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchGiftCode(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchPayment(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchNews();
+    void touchGiftCode();
+    void touchPayment();
     // The room of the button's tag: 1 the try room, 2 to 4 the paid rooms (login first). Without a
     // button: the click, then the hub for the room chosen before.
-    void touchSelectRoom(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchCreateName(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchSelectRoom(engine::ui::Widget* sender);
+    void touchCreateName();
     // Opens the first-start page, subscribed to its "EventLogin".
     void showTopupStartGame();
 
@@ -126,11 +127,26 @@ public:
     void getAccountInfo(const std::string& text);
 
     // ---- 7. Replies ------------------------------------------------------------------------------
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
-
-    void addLoading();
-    void removeLoading();
-    void showMessage(const std::string& text);
+    // Each request has its own handler; the request's tag names it in the log.
+    void onConfigReply(std::shared_ptr<engine::HttpResponse> response);
+    void onCreateNameReply(std::shared_ptr<engine::HttpResponse> response);
+    // The replies below leave the game when they fail.
+    void onJackpotReply(std::shared_ptr<engine::HttpResponse> response);
+    void onLoginReply(std::shared_ptr<engine::HttpResponse> response);  // Facebook's
+    void onAvatarReply(std::shared_ptr<engine::HttpResponse> response);
+    void onAccountInfoReply(std::shared_ptr<engine::HttpResponse> response);
+    struct Reply {
+        std::string text;
+        bool success;  // answered with success, and not empty
+    };
+    enum class Body { Text, Bytes };
+    // What every reply does first: the loading layer goes, and an absent response leaves the game
+    // (nullopt). Bytes: the body is a picture, not text for the log.
+    std::optional<Reply> receive(const std::shared_ptr<engine::HttpResponse>& response,
+                                 Body body = Body::Text);
+    // As receive, and a failed reply leaves the game too.
+    std::optional<std::string> receiveOrLeave(const std::shared_ptr<engine::HttpResponse>& response,
+                                              Body body = Body::Text);
 
     // For tests and the slot screen: what the screen decided.
     int getVersion() const { return m_nVersion; }

@@ -10,6 +10,7 @@
 #include "engine/action/RepeatForever.h"
 #include "engine/action/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/base/WeakSelf.h"
 #include "engine/host/UrlOpener.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/Text.h"
@@ -75,13 +76,12 @@ void NotifyLayer::placeIn(const engine::Node& area) {
 void NotifyLayer::checkEvent() {
     const std::string notify = config::text({"notify"});
     const std::string address = notify + "?appID=" + protocol::kProductId;
-    Http::httpGet(Http::completionFor(*this), address, kRequestTag, false);
+    Http::httpGet(Http::completionFor(*this, &NotifyLayer::onNotifyReply), address, kRequestTag,
+                  Http::Cookie::None);
 }
 
-void NotifyLayer::onHttpRequestCompleted(engine::HttpClient*,
-                                         std::shared_ptr<engine::HttpResponse> response) {
+void NotifyLayer::onNotifyReply(std::shared_ptr<engine::HttpResponse> response) {
     if (!response || !response->succeeded()) return;
-    if (!response->request() || response->request()->tag() != kRequestTag) return;
 
     const std::string wrapped = "{\"data\":" + Http::getJson(response) + "}";
     const rapidjson::Document document = JsonReader::parse(wrapped);
@@ -95,12 +95,9 @@ void NotifyLayer::onHttpRequestCompleted(engine::HttpClient*,
     m_lblContent->setString(m_events[m_nIndex].content);
     m_fDistance = -(static_cast<float>(m_nWidth) + m_lblContent->getContentSize().width + kScrollMargin);
 
-    std::weak_ptr<NotifyLayer> weak = std::static_pointer_cast<NotifyLayer>(shared_from_this());
     auto scroll = engine::Sequence::create({
         engine::MoveBy::create(kScrollSeconds, engine::Vec2{m_fDistance, 0}),
-        engine::CallFunc::create([weak] {
-            if (auto self = weak.lock()) self->moveToStartPos();
-        }),
+        engine::CallFunc::create(engine::weakCall(*this, &NotifyLayer::moveToStartPos)),
     });
     m_lblContent->runAction(engine::RepeatForever::create(scroll));
 }

@@ -37,7 +37,7 @@ public:
 
     // Sends the notice request.
     void checkEvent();
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    void onNotifyReply(std::shared_ptr<engine::HttpResponse> response);
     // End of one scroll: the next notice (after the last, the first) back at the start position.
     void moveToStartPos();
     void touchEventHot(engine::ui::Widget* sender, engine::ui::TouchPhase phase);

@@ -61,21 +61,19 @@ void StartGameLayer::build() {
 
     for (int i = 1; i <= kTabCount; ++i) {
         const std::string name = "btn" + std::to_string(i);
-        auto tab = bindTouch(*m_pnlStartGame, name.c_str(), *this, &StartGameLayer::touchSelectTab);
+        auto tab = bindClick(*m_pnlStartGame, name.c_str(), *this, &StartGameLayer::touchSelectTab);
         if (!tab) continue;
         tab->setTag(i);
         tab->setBright(i != 1);
         m_btnTabs[i - 1] = tab;
     }
-    bindTouch(*m_pnlStartGame, "btnClose", *this, &StartGameLayer::touchClose);
-    bindTouch(*m_pnlStartGame, "btnLoginFb", *this, &StartGameLayer::touchLoginFb);
-    bindTouch(*m_pnlStartGame, "btnVote", *this, &StartGameLayer::touchVote);
-    bindTouch(*m_pnlStartGame, "btnLike", *this, &StartGameLayer::touchLike);
+    bindClick(*m_pnlStartGame, "btnClose", *this, &StartGameLayer::touchClose);
+    bindClick(*m_pnlStartGame, "btnLoginFb", *this, &StartGameLayer::touchLoginFb);
+    bindClick(*m_pnlStartGame, "btnVote", *this, &StartGameLayer::touchVote);
+    bindClick(*m_pnlStartGame, "btnLike", *this, &StartGameLayer::touchLike);
 }
 
-void StartGameLayer::touchSelectTab(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void StartGameLayer::touchSelectTab(Widget* sender) {
     const int tag = sender ? sender->getTag() : 0;
     if (tag < 1 || tag > kTabCount) return;
     for (const auto& tab : m_btnTabs)
@@ -83,27 +81,19 @@ void StartGameLayer::touchSelectTab(Widget* sender, TouchPhase phase) {
     if (m_pgvStartGame) m_pgvStartGame->scrollToPage(static_cast<size_t>(tag - 1));
 }
 
-void StartGameLayer::touchClose(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void StartGameLayer::touchClose() {
     removeFromParent();
 }
 
-void StartGameLayer::touchLoginFb(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void StartGameLayer::touchLoginFb() {
     engine::EventDispatcher::instance().dispatchCustomEvent(events::kEventLogin, "3");
     removeFromParent();
 }
 
-void StartGameLayer::touchVote(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void StartGameLayer::touchVote() {
     openInBrowser(voteAddress());
 }
 
-void StartGameLayer::touchLike(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void StartGameLayer::touchLike() {
     openInBrowser(config::text({"fbEvent"}));
 }

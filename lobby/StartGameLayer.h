@@ -21,14 +21,14 @@ public:
     static std::shared_ptr<StartGameLayer> create();
 
     // Shows page (tag - 1) and dims its tab; the other tabs turn bright.
-    void touchSelectTab(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchSelectTab(engine::ui::Widget* sender);
+    void touchClose();
     // Dispatches "EventLogin" with "3" for the opener to start the Facebook login, then closes.
-    void touchLoginFb(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchLoginFb();
     // Opens the application's page in the store's web site.
-    void touchVote(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchVote();
     // Opens the Facebook event page of the configuration.
-    void touchLike(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchLike();
 
 private:
     void build();

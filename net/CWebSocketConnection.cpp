@@ -33,7 +33,7 @@ void CWebSocketConnection::connect(const std::string& connectAddress, const std:
         [weak = weak_from_this()](engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
             if (auto self = weak.lock()) self->onNegotiated(response);
         },
-        negotiateAddress, kNegotiateTag, true);
+        negotiateAddress, kNegotiateTag, Http::Cookie::Sent);
 }
 
 void CWebSocketConnection::onNegotiated(const std::shared_ptr<engine::HttpResponse>& response) {

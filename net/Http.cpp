@@ -63,11 +63,11 @@ void send(Http::Completion completion, const std::string& address, const std::st
 
 }  // namespace
 
-void Http::httpGet(Completion completion, const std::string& address, const std::string& tag, bool withCookie,
+void Http::httpGet(Completion completion, const std::string& address, const std::string& tag, Cookie cookie,
                    Secrets secrets) {
     engine::log("httpGet:%s", addressForLog(address, secrets).c_str());
     std::vector<std::string> lines = {kContentTypeLine, kApiKeyName + apiKeyValue()};
-    if (withCookie) lines.push_back(cookieLine());
+    if (cookie == Cookie::Sent) lines.push_back(cookieLine());
     send(std::move(completion), address, tag, engine::HttpRequest::Method::Get, std::move(lines), "",
          secrets);
 }
@@ -79,13 +79,13 @@ void Http::httpGetWithoutApiKey(Completion completion, const std::string& addres
          Secrets::None);
 }
 
-void Http::httpPost(Completion completion, const std::string& address, const std::string& tag,
-                    bool withCookie, const std::string& body, Secrets secrets) {
+void Http::httpPost(Completion completion, const std::string& address, const std::string& tag, Cookie cookie,
+                    const std::string& body, Secrets secrets) {
     if (body.empty()) return;
     engine::log("httpPost %s:%s", tag.c_str(), addressForLog(address, secrets).c_str());
     engine::log("httpPost data:%s", secrets == Secrets::Carried ? kRedacted : body.c_str());
     std::vector<std::string> lines = {kContentTypeLine};
-    if (withCookie) lines.push_back(cookieLine());
+    if (cookie == Cookie::Sent) lines.push_back(cookieLine());
     send(std::move(completion), address, tag, engine::HttpRequest::Method::Post, std::move(lines), body,
          secrets);
 }

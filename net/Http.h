@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/WeakSelf.h"
 #include "engine/network/HttpRequest.h"
 
 namespace engine {
@@ -16,17 +17,18 @@ class HttpResponse;
 
 class Http {
 public:
-    // Runs once on the main thread when the transfer ends; callers bind it to a weak pointer of
-    // their screen (completionFor), so that a reply for a removed screen does nothing.
+    // Runs once on the main thread when the transfer ends; screens bind it weakly to the handler of
+    // that one request (completionFor), so that a reply for a removed screen does nothing.
     using Completion = engine::HttpRequest::Completion;
 
-    // The completion that hands the reply to `screen.onHttpRequestCompleted` while the screen lives;
-    // the request does not keep it alive.
+    // The completion that hands the reply to the screen's own handler of that one request while the
+    // screen lives; the request does not keep it alive.
     template <class Screen>
-    static Completion completionFor(Screen& screen) {
-        std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(screen.shared_from_this());
-        return [weak](engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response) {
-            if (auto self = weak.lock()) self->onHttpRequestCompleted(client, std::move(response));
+    static Completion completionFor(Screen& screen,
+                                    void (Screen::*handler)(std::shared_ptr<engine::HttpResponse> response)) {
+        return [weak = engine::weakSelf(screen), handler](engine::HttpClient*,
+                                                          std::shared_ptr<engine::HttpResponse> response) {
+            if (auto self = weak.lock()) ((*self).*handler)(std::move(response));
         };
     }
 
@@ -34,18 +36,21 @@ public:
     // tokens, card PINs or access tokens, and are logged as "***".
     enum class Secrets { None, Carried };
 
+    // Sent: the request carries "Cookie: " and the session cookie as it is when it is queued.
+    enum class Cookie { None, Sent };
+
     static constexpr int kTimeoutSeconds = 30;
 
     // Logs "httpGet:%s" and queues a GET with the content-type line, the API-key line and, when
-    // asked, "Cookie: " followed by the session cookie as it is now (even an empty one).
+    // asked, the cookie line (even with an empty cookie).
     static void httpGet(Completion completion, const std::string& address, const std::string& tag,
-                        bool withCookie, Secrets secrets = Secrets::None);
+                        Cookie cookie, Secrets secrets = Secrets::None);
 
     // Logs "httpPost %s:%s" (tag, address) and "httpPost data:%s", then queues a POST of the body
     // with the content-type line and, when asked, the cookie line. An empty body does nothing at
     // all: no log, no request, and the completion never runs.
     static void httpPost(Completion completion, const std::string& address, const std::string& tag,
-                         bool withCookie, const std::string& body, Secrets secrets = Secrets::None);
+                         Cookie cookie, const std::string& body, Secrets secrets = Secrets::None);
 
     // Queues a GET with exactly the content-type line and "Cookie: " followed by `cookie`, and no
     // API-key line (the hub's negotiation); nothing is logged.

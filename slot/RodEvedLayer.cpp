@@ -37,6 +37,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/WeakSelf.h"
 #include "engine/event/CustomEvent.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/host/ScreenAwake.h"
@@ -225,19 +226,19 @@ void RodEvedLayer::build() {
 
 void RodEvedLayer::bindWidgets() {
     Widget& panel = *m_layoutMain;
-    bindTouch(panel, "btnBack", *this, &RodEvedLayer::touchBackHome);
-    bindTouch(panel, "btnBangThuong", *this, &RodEvedLayer::touchTablePrize);
-    if (auto chat = bindTouch(panel, "btnChat", *this, &RodEvedLayer::touchChat))
+    bindClick(panel, "btnBack", *this, &RodEvedLayer::touchBackHome);
+    bindClick(panel, "btnBangThuong", *this, &RodEvedLayer::touchTablePrize);
+    if (auto chat = bindClick(panel, "btnChat", *this, &RodEvedLayer::touchChat))
         chat->setVisible(g_nMyAccountId != 0);
-    bindTouch(panel, "btnMenu", *this, &RodEvedLayer::touchMenu);
-    m_btnPayment = bindTouch(panel, "btnPayment", *this, &RodEvedLayer::touchPayment);
+    bindClick(panel, "btnMenu", *this, &RodEvedLayer::touchMenu);
+    m_btnPayment = bindClick(panel, "btnPayment", *this, &RodEvedLayer::touchPayment);
     if (m_btnPayment) m_btnPayment->setVisible(g_bNewVersion);
-    if (auto news = bindTouch(panel, "btnNews", *this, &RodEvedLayer::touchNews)) {
+    if (auto news = bindClick(panel, "btnNews", *this, &RodEvedLayer::touchNews)) {
         news->setVisible(g_bNewVersion);
         news->runAction(engine::RepeatForever::create(
             engine::Sequence::create({engine::FadeOut::create(0.5), engine::FadeIn::create(0.5)})));
     }
-    m_btnLineBet = bindTouch(panel, "btnLineBet", *this, &RodEvedLayer::touchChooseLine);
+    m_btnLineBet = bindClick(panel, "btnLineBet", *this, &RodEvedLayer::touchChooseLine);
     m_btnSpin = std::dynamic_pointer_cast<engine::ui::Button>(
         bindTouch(panel, "btnSpin", *this, &RodEvedLayer::touchSpin));
     if (m_btnSpin) m_btnSpin->setTag(kTagSpin);
@@ -313,7 +314,8 @@ void RodEvedLayer::playNow() {
 }
 
 void RodEvedLayer::sendTryJoin() {
-    Http::httpGet(Http::completionFor(*this), buildSettings().statisticsHost + kJoinPath, kJoinTag, false);
+    Http::httpGet(Http::completionFor(*this, &RodEvedLayer::onJoinReply),
+                  buildSettings().statisticsHost + kJoinPath, kJoinTag, Http::Cookie::None);
 }
 
 void RodEvedLayer::setJoinGame(const rapidjson::Value& object) {
@@ -354,8 +356,9 @@ void RodEvedLayer::Spin() {
             sendTryJoin();
             return;
         }
-        Http::httpPost(Http::completionFor(*this), buildSettings().statisticsHost + kSpinPath, kSpinTag,
-                       false, g_strPlayerFree);
+        Http::httpPost(Http::completionFor(*this, &RodEvedLayer::onSpinReply),
+                       buildSettings().statisticsHost + kSpinPath, kSpinTag, Http::Cookie::None,
+                       g_strPlayerFree);
         return;
     }
     m_session.spinInvocation =
@@ -470,7 +473,8 @@ void RodEvedLayer::abandonSpin(const std::string& message) {
     }
     // Whether the stake was taken is the server's to say: show the balance it holds.
     if (g_nMyAccountId != 0)
-        Http::httpGet(Http::completionFor(*this), g_szPortal + config::text({"accInfo"}), kAccountTag, true);
+        Http::httpGet(Http::completionFor(*this, &RodEvedLayer::onAccountReply),
+                      g_szPortal + config::text({"accInfo"}), kAccountTag, Http::Cookie::Sent);
 }
 
 void RodEvedLayer::showLeavingDialog(const std::string& message) {
@@ -513,7 +517,7 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
         // After the server's own "message" (another device took the account) the close that
         // follows it adds nothing: the server's words stay the one dialog.
         showLeavingDialog(kDisconnected);
-        g_webSocketGame.reset();
+        closeGameHub();
         // A spin still waiting for its result gets none now; the dialog above says why.
         if (isScheduled(kSpinTimer)) abandonSpin("");
         return false;
@@ -521,15 +525,22 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
     return true;
 }
 
-void RodEvedLayer::onHttpRequestCompleted(engine::HttpClient*,
-                                          std::shared_ptr<engine::HttpResponse> response) {
-    const std::string tag = response && response->request() ? response->request()->tag() : "";
+void RodEvedLayer::onAccountReply(std::shared_ptr<engine::HttpResponse> response) {
     const std::string body = Http::getJson(response);
-    if (tag == kAccountTag) {
-        // A spin started meanwhile shows its own balance when it ends.
-        if (takeAccountBalance(body) && !m_session.spinning) showBalance(g_lTotalBit);
-        return;
-    }
+    // A spin started meanwhile shows its own balance when it ends.
+    if (takeAccountBalance(body) && !m_session.spinning) showBalance(g_lTotalBit);
+}
+
+void RodEvedLayer::onJoinReply(std::shared_ptr<engine::HttpResponse> response) {
+    onTryReply(response, TryRequest::Join);
+}
+
+void RodEvedLayer::onSpinReply(std::shared_ptr<engine::HttpResponse> response) {
+    onTryReply(response, TryRequest::Spin);
+}
+
+void RodEvedLayer::onTryReply(const std::shared_ptr<engine::HttpResponse>& response, TryRequest request) {
+    const std::string body = Http::getJson(response);
     if (body.empty()) {
         m_session.spinning = false;
         removeLoading(*this);
@@ -540,18 +551,17 @@ void RodEvedLayer::onHttpRequestCompleted(engine::HttpClient*,
     if (!response->succeeded() || reply.HasParseError() || !reply.IsObject()) {
         // A refused try spin (the try balance ran out, a stale state): the spin is over, so the
         // player may spin again or leave instead of facing a locked screen.
-        if (tag == kSpinTag) {
+        if (request == TryRequest::Spin) {
             m_session.spinning = false;
             setLocked(m_btnSpin, false);
         }
         return;
     }
-    if (tag == kJoinTag) {
+    g_strPlayerFree = body;
+    if (request == TryRequest::Join) {
         removeLoading(*this);
-        g_strPlayerFree = body;
         setJoinGame(reply);
-    } else if (tag == kSpinTag) {
-        g_strPlayerFree = body;
+    } else {
         setResultSpin(reply);
     }
 }
@@ -567,9 +577,7 @@ void RodEvedLayer::onChangeBalance(const engine::CustomEvent& event) {
     showBalance(g_lTotalBit);
 }
 
-void RodEvedLayer::touchPayment(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchPayment() {
     openPayment();
 }
 
@@ -590,51 +598,45 @@ void RodEvedLayer::onPayment(const engine::CustomEvent&) {
     showBalance(g_lTotalBit);
 }
 
-void RodEvedLayer::touchMenu(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchMenu() {
     engine::log("RodEvedLayer: the side menu is not part of this build yet");
 }
 
-void RodEvedLayer::touchChat(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchChat() {
     engine::log("RodEvedLayer: the chat panel is not part of this build yet");
 }
 
-void RodEvedLayer::touchNews(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchNews() {
     engine::UrlOpener::open(config::text({"news"}));
 }
 
 // ---- 4. Leaving -------------------------------------------------------------------------------
 
-void RodEvedLayer::touchBackHome(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
-    if (m_session.spinning) return;
-    removeListeners();
-    engine::Director::instance().popScene();
+void RodEvedLayer::touchBackHome() {
+    leave(Leave::Back);
 }
 
 void RodEvedLayer::backHome() {
-    if (m_session.spinning) return;
-    removeListeners();
-    engine::Director::instance().popScene();
+    leave(Leave::Back);
 }
 
 void RodEvedLayer::loginOnDiviceOther() {
     removeChildByTag(kTagDialog);
-    removeListeners();
-    g_bDisconnected = true;
-    engine::Director::instance().popToRootScene();
+    leave(Leave::SessionLost);
 }
 
-void RodEvedLayer::removeListeners() {
+void RodEvedLayer::leave(Leave why) {
+    if (why == Leave::Back && m_session.spinning) return;
     // The screen's own only: the lobby below listens to some of the same names.
     for (const char* name : {events::kGameNotify, events::kOnBalanceChange, events::kEventPayment})
         removeOwnListeners(*this, name);
+    auto& director = engine::Director::instance();
+    if (why == Leave::Back) {
+        director.popScene();
+        return;
+    }
+    g_bDisconnected = true;
+    director.popToRootScene();
 }
 
 // ---- 5. Reels ---------------------------------------------------------------------------------
@@ -689,7 +691,7 @@ void RodEvedLayer::initRoll() {
     }
     m_cellSprites.erase(m_cellSprites.begin(), m_cellSprites.begin() + SlotSession::kCells);
 
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     const int perCell = kStripLength + 2;
     for (size_t j = 0; j < moving.size(); ++j) {
         const int column = static_cast<int>(j % (perCell * 5)) / perCell;
@@ -739,17 +741,15 @@ void RodEvedLayer::paylineToggles(const std::function<void(Widget& toggle, int l
     }
 }
 
-void RodEvedLayer::touchChooseLine(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchChooseLine() {
     if (!m_tableBet) {
         m_tableBet = loadScreenPanel(*this, kTableBetLayout, "LayoutTableBet", kZOrderTableBet);
         if (!m_tableBet) return;
-        if (auto close = bindTouch(*m_tableBet, "btnClose", *this, &RodEvedLayer::touchClose))
+        if (auto close = bindClick(*m_tableBet, "btnClose", *this, &RodEvedLayer::touchClose))
             close->setTag(kTagCloseLineBet);
         for (int line = 1; line <= kPaylines; ++line) {
             if (auto toggle =
-                    bindTouch(*m_tableBet, numbered("btnL%d", line).c_str(), *this, &RodEvedLayer::touchLine))
+                    bindClick(*m_tableBet, numbered("btnL%d", line).c_str(), *this, &RodEvedLayer::touchLine))
                 toggle->setOpacity(0);
         }
         const std::string& lines = m_session.selectedLines;
@@ -761,7 +761,7 @@ void RodEvedLayer::touchChooseLine(Widget*, TouchPhase phase) {
             start = end + 1;
         }
         for (int type = 1; type <= 4; ++type) {
-            if (auto quick = bindTouch(*m_tableBet, numbered("btnBetType%d", type).c_str(), *this,
+            if (auto quick = bindClick(*m_tableBet, numbered("btnBetType%d", type).c_str(), *this,
                                        &RodEvedLayer::touchLineTypes))
                 quick->setTag(type);
         }
@@ -769,15 +769,11 @@ void RodEvedLayer::touchChooseLine(Widget*, TouchPhase phase) {
     m_tableBet->setVisible(true);
 }
 
-void RodEvedLayer::touchLine(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended || !sender) return;
-    playSound(1);
+void RodEvedLayer::touchLine(Widget* sender) {
     sender->setOpacity(sender->getOpacity() == 0 ? kSelected : 0);
 }
 
-void RodEvedLayer::touchLineTypes(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended || !sender) return;
-    playSound(1);
+void RodEvedLayer::touchLineTypes(Widget* sender) {
     const int type = sender->getTag();
     if (type < 1 || type > 4) return;
     paylineToggles([type](Widget& toggle, int line) {
@@ -807,9 +803,7 @@ bool RodEvedLayer::closeLineBet() {
     return true;
 }
 
-void RodEvedLayer::touchClose(Widget* sender, TouchPhase phase) {
-    if (phase != TouchPhase::Ended || !sender) return;
-    playSound(1);
+void RodEvedLayer::touchClose(Widget* sender) {
     if (sender->getTag() == kTagCloseLineBet) {
         if (m_tableBet && closeLineBet()) m_tableBet->setVisible(false);
     } else if (sender->getTag() == kTagClosePrizes) {
@@ -817,13 +811,11 @@ void RodEvedLayer::touchClose(Widget* sender, TouchPhase phase) {
     }
 }
 
-void RodEvedLayer::touchTablePrize(Widget*, TouchPhase phase) {
-    if (phase != TouchPhase::Ended) return;
-    playSound(1);
+void RodEvedLayer::touchTablePrize() {
     if (!m_tablePrizes) {
         m_tablePrizes = loadScreenPanel(*this, kTablePrizesLayout, "Panel_17", kZOrderTableBet);
         if (!m_tablePrizes) return;
-        if (auto close = bindTouch(*m_tablePrizes, "btnClose", *this, &RodEvedLayer::touchClose))
+        if (auto close = bindClick(*m_tablePrizes, "btnClose", *this, &RodEvedLayer::touchClose))
             close->setTag(kTagClosePrizes);
     }
     if (auto table = m_tablePrizes->getChildByNameRecursive<engine::ui::Image>("imgTable"))
@@ -978,10 +970,7 @@ std::shared_ptr<engine::Sprite> RodEvedLayer::addFrame(engine::Node& parent, con
 }
 
 std::shared_ptr<engine::FiniteTimeAction> RodEvedLayer::call(void (RodEvedLayer::*step)()) {
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
-    return engine::CallFunc::create([weak, step] {
-        if (auto self = weak.lock()) (self.get()->*step)();
-    });
+    return engine::CallFunc::create(engine::weakCall(*this, step));
 }
 
 void RodEvedLayer::removeNode(engine::Node& node) {
@@ -1046,7 +1035,7 @@ void RodEvedLayer::showLine(int index) {
     picture->setScale(1.25f);
     picture->runAction(removedAfter(kLineSeconds));
 
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     for (int cell : line.Items) {
         if (cell < 1) continue;  // names no cell
         const auto& sprite = m_cellSprites[std::min(cell, SlotSession::kCells) - 1];
@@ -1094,7 +1083,7 @@ void RodEvedLayer::effectBigWin(bool super) {
     layer->addChild(money, 2);
     money->runAction(engine::MoveBy::create(1.0, Vec2(0, -540)));
 
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     std::weak_ptr<engine::Node> weakLayer = layer;
     title->runAction(engine::Sequence::create({
         engine::Delay::create(3.5),
@@ -1145,7 +1134,7 @@ void RodEvedLayer::effectJackpot() {
     animation.restoreOriginalFrame = true;
     auto rays = addFrame(*layer, "jp_1.png", Vec2(640, 360), 0);
     rays->setScale(3.0f);
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     rays->runAction(engine::Sequence::create({
         engine::Animate::create(std::move(animation)),
         engine::CallFunc::create([weak] {
@@ -1173,7 +1162,7 @@ void RodEvedLayer::effectFreeSpin() {
     }
     auto layer = replaceWinLayer(false);
     auto banner = addFrame(*layer, "imgFreespin.png", Vec2(640, 720), 1);
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     std::weak_ptr<engine::Node> weakBanner = banner;
     banner->runAction(engine::Sequence::create({
         engine::MoveBy::create(0.3, Vec2(0, -360)),
@@ -1197,7 +1186,7 @@ void RodEvedLayer::effectBonusGame() {
     playSound(5);
     auto layer = replaceWinLayer(false);
     auto banner = addFrame(*layer, "imgBonus.png", Vec2(640, 720), 1);
-    std::weak_ptr<RodEvedLayer> weak = std::static_pointer_cast<RodEvedLayer>(shared_from_this());
+    const auto weak = engine::weakSelf(*this);
     std::weak_ptr<engine::Node> weakBanner = banner;
     banner->runAction(engine::Sequence::create({
         engine::MoveBy::create(0.3, Vec2(0, -360)),

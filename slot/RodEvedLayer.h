@@ -94,20 +94,23 @@ public:
     void Spin();
     void setResultSpin(const rapidjson::Value& result);
     void onSocket(const engine::CustomEvent& event);
-    void onHttpRequestCompleted(engine::HttpClient* client, std::shared_ptr<engine::HttpResponse> response);
+    // Each request has its own handler; the request's tag names it in the log.
+    void onAccountReply(std::shared_ptr<engine::HttpResponse> response);
+    void onJoinReply(std::shared_ptr<engine::HttpResponse> response);  // the try room's
+    void onSpinReply(std::shared_ptr<engine::HttpResponse> response);  // the try room's
     void setFinishBonus();
 
     // ---- balances, top-up, side buttons
     void onChangeBalance(const engine::CustomEvent& event);
-    void touchPayment(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchPayment();
     void onPayment(const engine::CustomEvent& event);
     void funcNapThem();
-    void touchMenu(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchChat(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchNews(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchMenu();
+    void touchChat();
+    void touchNews();
 
     // ---- leaving
-    void touchBackHome(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchBackHome();
     void backHome();
     void loginOnDiviceOther();
 
@@ -124,14 +127,14 @@ public:
                               std::shared_ptr<engine::FiniteTimeAction> action, int tag);
 
     // ---- payline panel and prize table
-    void touchChooseLine(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchLine(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchLineTypes(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchChooseLine();
+    void touchLine(engine::ui::Widget* sender);
+    void touchLineTypes(engine::ui::Widget* sender);
     // Commits the toggles to the session and the stored settings; false, changing nothing, when
     // no payline is selected.
     bool closeLineBet();
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchTablePrize(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchClose(engine::ui::Widget* sender);
+    void touchTablePrize();
 
     // ---- spin cycle
     void touchSpin(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
@@ -188,8 +191,14 @@ private:
     // A dialog whose close leaves to the first screen, unless one is already up: the first reason
     // the hub session ended is the one the player reads.
     void showLeavingDialog(const std::string& message);
-    // What every way out does before it leaves.
-    void removeListeners();
+    // Back: to the screen below, never while a spin is running. SessionLost: the player has read
+    // why the hub session ended; the first screen starts the session again.
+    enum class Leave { Back, SessionLost };
+    enum class TryRequest { Join, Spin };
+    // The try room's replies share their failures; only a refused spin unlocks the spin button.
+    void onTryReply(const std::shared_ptr<engine::HttpResponse>& response, TryRequest request);
+    // The one way out of this screen.
+    void leave(Leave why);
     // Ends a paid spin that will bring no result (refused, or unanswered for too long): the screen
     // is idle again, auto spin off, and the balance is asked from the portal.
     void abandonSpin(const std::string& message);

@@ -8,7 +8,6 @@
 #include "app/HostMessages.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
-#include "app/Sound.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/Delay.h"
 #include "engine/action/RepeatForever.h"
@@ -26,7 +25,6 @@ namespace {
 constexpr const char* kDimTimer = "DialogLayer::updateDim";
 
 constexpr const char* kLayout = "Dialog.csb";
-constexpr int kClickSound = 1;
 constexpr int kAutoCloseActionTag = 0x4443;  // lets a second autoCloseDialog replace the first
 
 template <class T = engine::Node>
@@ -145,7 +143,7 @@ engine::ui::Widget* DialogLayer::bindButton(const engine::Node* from, const std:
                                             Handler handler) {
     auto button = findBelow<engine::ui::Widget>(from, name);
     if (!button) return nullptr;
-    button->setTouchCallback(weakTouch(*this, handler));
+    button->setTouchCallback(weakClick(*this, handler));
     return button.get();
 }
 
@@ -171,11 +169,7 @@ void DialogLayer::callOnTarget(const Action& action) {
     action(*target);
 }
 
-void DialogLayer::touchOK(engine::ui::Widget* sender, engine::ui::TouchPhase phase) {
-    if (phase != engine::ui::TouchPhase::Ended) return;
-    // Alive until the end, whatever the action removes.
-    auto self = shared_from_this();
-    playSound(kClickSound);
+void DialogLayer::touchOK(engine::ui::Widget* sender) {
     if (sender && sender->getTag() == kTagExitOk) {
         endApplication();
         return;
@@ -183,20 +177,14 @@ void DialogLayer::touchOK(engine::ui::Widget* sender, engine::ui::TouchPhase pha
     if (m_okAction) callOnTarget(m_okAction);
 }
 
-void DialogLayer::touchClose(engine::ui::Widget* /*sender*/, engine::ui::TouchPhase phase) {
-    if (phase != engine::ui::TouchPhase::Ended) return;
-    auto self = shared_from_this();
-    playSound(kClickSound);
+void DialogLayer::touchClose(engine::ui::Widget*) {
     if (m_closeAction)
         callOnTarget(m_closeAction);
     else
         closeDialog();
 }
 
-void DialogLayer::touchPlay(engine::ui::Widget* /*sender*/, engine::ui::TouchPhase phase) {
-    if (phase != engine::ui::TouchPhase::Ended) return;
-    auto self = shared_from_this();
-    playSound(kClickSound);
+void DialogLayer::touchPlay(engine::ui::Widget*) {
     sendOpenApp(kPortalAppName, config::text({"appRef", "package"}), buildSettings().portalMobileSite);
     closeDialog();
 }

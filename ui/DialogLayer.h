@@ -53,9 +53,9 @@ public:
     void autoCloseDialog(bool enabled, double seconds);
 
     // The button handlers; each acts at the end of a touch and plays the click sound first.
-    void touchOK(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchClose(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
-    void touchPlay(engine::ui::Widget* sender, engine::ui::TouchPhase phase);
+    void touchOK(engine::ui::Widget* sender);
+    void touchClose(engine::ui::Widget* sender);
+    void touchPlay(engine::ui::Widget* sender);
 
 protected:
     // One dim layer at most: over another one (a form's backdrop, another dialog) the dialog
@@ -80,8 +80,9 @@ private:
     static std::shared_ptr<DialogLayer> createCommon();
 
     void showOnly(engine::Node* shown);
-    // Binds a button found below `from` to a handler; returns it (null when the layout lacks it).
-    using Handler = void (DialogLayer::*)(engine::ui::Widget*, engine::ui::TouchPhase);
+    // Binds a button found below `from` to a click handler; returns it (null when the layout lacks
+    // it).
+    using Handler = void (DialogLayer::*)(engine::ui::Widget*);
     engine::ui::Widget* bindButton(const engine::Node* from, const std::string& name, Handler handler);
     // Runs an action on the live target; with no live target the dialog goes instead of staying
     // on screen with a button that does nothing.

@@ -19,6 +19,7 @@
 #include "account/ForgotLayer.h"
 #include "account/LoginLayer.h"
 #include "app/BuildSettings.h"
+#include "app/ScreenWidgets.h"
 #include "app/StoredKeys.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -573,7 +574,7 @@ TEST_F(PasswordFormsTest, RepliesForARemovedFormAreDropped) {
         auto change = openChange();
         type(*change, "cu", "moi", "moi", "a@b.vn", "123");
         tap(widget(*change, "btnDoi"));
-        change->touchReload(nullptr, engine::ui::TouchPhase::Ended);
+        weakClick(*change, &DoiMKLayer::touchReload)(nullptr, engine::ui::TouchPhase::Ended);
         auto forgot = openForgot();
         type(*forgot, "demo1", "a@b.vn", "123");
         tap(widget(*forgot, "btnLayMK"));

@@ -12,6 +12,7 @@
 #include "account/DangKyLayer.h"
 #include "account/LoginLayer.h"
 #include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
 #include "app/StoredKeys.h"
 #include "engine/base/Assets.h"
 #include "engine/event/EventDispatcher.h"
@@ -95,7 +96,7 @@ TEST_F(RegisterAgainstDevServer, ANewAccountRegistersThenLogsInWithTheRemembered
     form->getPasswordBox()->setText("matkhau7");
     form->getRepeatBox()->setText("matkhau7");
     form->getCaptchaView()->getEntryBox()->setText(wrong);
-    form->touchRegister(nullptr, engine::ui::TouchPhase::Ended);
+    weakClick(*form, &DangKyLayer::touchRegister)(nullptr, engine::ui::TouchPhase::Ended);
     waitForSpinner(*form);
     ASSERT_NE(form->getChildByTag(kTagDialog), nullptr);
     EXPECT_THAT(codes, testing::IsEmpty());
@@ -110,7 +111,7 @@ TEST_F(RegisterAgainstDevServer, ANewAccountRegistersThenLogsInWithTheRemembered
     ASSERT_NE(verify, firstVerify);
 
     form->getCaptchaView()->getEntryBox()->setText(codeOf(verify));
-    form->touchRegister(nullptr, engine::ui::TouchPhase::Ended);
+    weakClick(*form, &DangKyLayer::touchRegister)(nullptr, engine::ui::TouchPhase::Ended);
     waitForSpinner(*form);
     EXPECT_THAT(codes, testing::ElementsAre("EventRegister:1"));
     EXPECT_EQ(form->getParent(), nullptr);

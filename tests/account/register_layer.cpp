@@ -13,6 +13,7 @@
 #include "account/Captcha.h"
 #include "account/DangKyLayer.h"
 #include "account/LoginLayer.h"
+#include "app/ScreenWidgets.h"
 #include "app/StoredKeys.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -306,7 +307,7 @@ TEST_F(RegisterTest, SendsTheVerifyTokenOfThePictureShown) {
     // The refusal brought a fresh captcha; the next try sends its token.
     EXPECT_EQ(shownPictureWidth(*form), pictureWidth(pictureA));
     // The message covers the button now; the handler is what a tap would run.
-    form->touchRegister(nullptr, engine::ui::TouchPhase::Ended);
+    weakClick(*form, &DangKyLayer::touchRegister)(nullptr, engine::ui::TouchPhase::Ended);
     waitForReplies();
 
     std::vector<std::string> fetched, sent;
@@ -473,7 +474,7 @@ TEST_F(RegisterTest, RepliesForARemovedFormAreDropped) {
         type(*form, "NguyenVan", "matkhau", "matkhau", "123");
         tap(part(*form, "btnDangKy"));
         // The waiting dialog covers the button now; the handler is what a tap would run.
-        form->touchRefreshCaptcha(nullptr, engine::ui::TouchPhase::Ended);
+        weakClick(*form, &DangKyLayer::touchRefreshCaptcha)(nullptr, engine::ui::TouchPhase::Ended);
         form->removeFromParent();
     }
     testsupport::advance(1.0 / 60.0);  // the removed form is released at the end of the frame

@@ -9,10 +9,47 @@
 #include "app/StoredKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/storage/StoredSettings.h"
+#include "net/SignalRClient.h"
 
 namespace {
 
 using Call = engine::RecordingAudioBackend::Call;
+
+TEST(EndSession, ForgetsTheAccountAndTheHubAndTheBalanceOnlyWhenTheHubWasLost) {
+    const struct {
+        SessionEnd why;
+        bool withHub;
+        int64_t balanceAfter;
+    } cases[] = {
+        {SessionEnd::LogOut, true, 500},
+        {SessionEnd::LogOut, false, 500},
+        {SessionEnd::HubLost, true, 0},
+        {SessionEnd::HubLost, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.why == SessionEnd::LogOut ? "log-out" : "lost hub") +
+                     (c.withHub ? ", hub open" : ", no hub"));
+        resetSessionState();
+        g_strCookie = "session=1";
+        g_nMyAccountId = 42;
+        g_szUserName = "player";
+        g_lTotalBit = 500;
+        if (c.withHub)
+            g_webSocketGame =
+                std::make_shared<SignalRClient>("http://127.0.0.1:9/signalr", "gameHub", "GameNotify");
+        const std::weak_ptr<SignalRClient> hub = g_webSocketGame;
+
+        endSession(c.why);
+
+        EXPECT_TRUE(g_strCookie.empty());
+        EXPECT_EQ(g_nMyAccountId, 0);
+        EXPECT_EQ(g_lTotalBit, c.balanceAfter);
+        EXPECT_EQ(g_szUserName, "player");  // the next login replaces it
+        EXPECT_EQ(g_webSocketGame, nullptr);
+        EXPECT_TRUE(hub.expired());  // the session held the only reference
+    }
+    resetSessionState();
+}
 
 TEST(FormatDotted, GroupsThreeDigitsFromTheRight) {
     struct Case {

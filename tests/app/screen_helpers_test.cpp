@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "engine/ui/Text.h"
 #include "tests/ui/DialogTest.h"
@@ -22,6 +23,45 @@ std::vector<std::shared_ptr<engine::Node>> childrenTagged(const engine::Node& sc
         if (child->getTag() == tag) found.push_back(child);
     }
     return found;
+}
+
+// A screen whose clicks record, at each call, how many sounds had played before it.
+struct ClickScreen : engine::Node {
+    engine::RecordingAudioBackend* audio = nullptr;
+    std::vector<std::string> calls;
+    void touchPlain() { calls.push_back("plain after " + std::to_string(audio->effects().size())); }
+    void touchWithSender(engine::ui::Widget* sender) {
+        calls.push_back(std::string(sender ? sender->getName() : "none") + " after " +
+                        std::to_string(audio->effects().size()));
+    }
+};
+
+TEST_F(ScreenHelpers, AClickPlaysTheClickSoundThenCallsItsHandlerOnlyWhenTheTouchEnds) {
+    using engine::ui::TouchPhase;
+    auto clicks = std::make_shared<ClickScreen>();
+    clicks->audio = audio;
+    auto button = engine::ui::Widget::create();
+    button->setName("btnGo");
+    const auto plain = weakClick(*clicks, &ClickScreen::touchPlain);
+    const auto withSender = weakClick(*clicks, &ClickScreen::touchWithSender);
+    for (const TouchPhase phase : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Cancelled}) {
+        plain(button.get(), phase);
+        withSender(button.get(), phase);
+    }
+    EXPECT_TRUE(clicks->calls.empty());
+    EXPECT_TRUE(audio->effects().empty());
+
+    plain(button.get(), TouchPhase::Ended);
+    withSender(button.get(), TouchPhase::Ended);
+    EXPECT_EQ(clicks->calls, (std::vector<std::string>{"plain after 1", "btnGo after 2"}));
+
+    // A screen that is gone neither hears the click nor sounds it.
+    std::weak_ptr<ClickScreen> watch = clicks;
+    clicks.reset();
+    ASSERT_TRUE(watch.expired());
+    plain(button.get(), TouchPhase::Ended);
+    withSender(button.get(), TouchPhase::Ended);
+    EXPECT_EQ(audio->effects().size(), 2u);
 }
 
 TEST_F(ScreenHelpers, AddLoadingKeepsOneWaitingDialogOverEverything) {

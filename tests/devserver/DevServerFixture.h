@@ -158,6 +158,7 @@ private:
     Reply send(const std::string& url, bool withCookie, const std::string* body) {
         Reply reply;
         bool done = false;
+        const auto cookie = withCookie ? Http::Cookie::Sent : Http::Cookie::None;
         auto completion = [&](engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
             done = true;
             if (!response) return;
@@ -167,9 +168,9 @@ private:
             reply.header = response->rawHeader();
         };
         if (body)
-            Http::httpPost(completion, url, "test", withCookie, *body, Http::Secrets::Carried);
+            Http::httpPost(completion, url, "test", cookie, *body, Http::Secrets::Carried);
         else
-            Http::httpGet(completion, url, "test", withCookie, Http::Secrets::Carried);
+            Http::httpGet(completion, url, "test", cookie, Http::Secrets::Carried);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done && std::chrono::steady_clock::now() < deadline) {
             engine::MainQueue::instance().drain();

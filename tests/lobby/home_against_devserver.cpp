@@ -77,7 +77,7 @@ protected:
                 done = true;
                 ok = response && response->succeeded();
             },
-            base() + pathAndQuery, "dev", false);
+            base() + pathAndQuery, "dev", Http::Cookie::None);
         ASSERT_TRUE(stepUntil([&] { return done; }));
         ASSERT_TRUE(ok) << pathAndQuery;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenWidgets.h"
 #include "app/StoredKeys.h"
 #include "engine/storage/StoredSettings.h"
 #include "lobby/ChannelFile.h"
@@ -227,7 +228,7 @@ TEST_P(HomeVersion, DecidesTheLobby) {
         EXPECT_EQ(engine::valueOf(init.values, "IdGA").text(), c.version ? "UA-7" : "");
         // The reduced lobby buys in the store; the full one opens the top-up form.
         bridgeMessages->clear();
-        home->touchPayment(nullptr, engine::ui::TouchPhase::Ended);
+        weakClick(*home, &HomeLayer::touchPayment)(nullptr, engine::ui::TouchPhase::Ended);
         EXPECT_EQ(bridgeNames(), c.full ? std::vector<std::string>{} : std::vector<std::string>{"paymenIAP"});
         EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kEventPayment), c.full ? 1u : 0u);
         return;

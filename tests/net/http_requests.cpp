@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -110,7 +111,7 @@ TEST_F(HttpTest, SendsTheSystemHeaderLinesInOrder) {
     struct Case {
         const char* name;
         bool post;
-        bool withCookie;
+        Http::Cookie withCookie;
         std::string cookie;
         std::string apiKey;
         std::vector<std::string> expected;  // after Host and Accept
@@ -118,18 +119,33 @@ TEST_F(HttpTest, SendsTheSystemHeaderLinesInOrder) {
     const std::string body = "{\"a\":1}";
     const std::string length = "Content-Length: " + std::to_string(body.size());
     const std::vector<Case> cases = {
-        {"GET without cookie", false, false, " SID=abc", "1", {kContentType, "X-Qorv-API-Key:1"}},
-        {"GET before any login", false, true, "", "1", {kContentType, "X-Qorv-API-Key:1", "Cookie: "}},
+        {"GET without cookie",
+         false,
+         Http::Cookie::None,
+         " SID=abc",
+         "1",
+         {kContentType, "X-Qorv-API-Key:1"}},
+        {"GET before any login",
+         false,
+         Http::Cookie::Sent,
+         "",
+         "1",
+         {kContentType, "X-Qorv-API-Key:1", "Cookie: "}},
         {"GET after login",
          false,
-         true,
+         Http::Cookie::Sent,
          " SID=abc",
          "1",
          {kContentType, "X-Qorv-API-Key:1", "Cookie:  SID=abc"}},
-        {"GET with another key", false, false, "", "Z", {kContentType, "X-Qorv-API-Key:Z"}},
-        {"POST without cookie", true, false, " SID=abc", "1", {kContentType, length}},
-        {"POST before any login", true, true, "", "1", {kContentType, "Cookie: ", length}},
-        {"POST after login", true, true, " SID=abc", "1", {kContentType, "Cookie:  SID=abc", length}},
+        {"GET with another key", false, Http::Cookie::None, "", "Z", {kContentType, "X-Qorv-API-Key:Z"}},
+        {"POST without cookie", true, Http::Cookie::None, " SID=abc", "1", {kContentType, length}},
+        {"POST before any login", true, Http::Cookie::Sent, "", "1", {kContentType, "Cookie: ", length}},
+        {"POST after login",
+         true,
+         Http::Cookie::Sent,
+         " SID=abc",
+         "1",
+         {kContentType, "Cookie:  SID=abc", length}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +179,7 @@ TEST_F(HttpTest, TheCookieOfALoginReplyGoesOutWithTheNextRequest) {
     });
     Http::httpPost(
         [](HttpClient*, std::shared_ptr<HttpResponse> response) { captureCookie(response->rawHeader()); },
-        server.url("/login"), "login", false, "{}", Http::Secrets::Carried);
+        server.url("/login"), "login", Http::Cookie::None, "{}", Http::Secrets::Carried);
     ASSERT_TRUE(server.waitForRequests(1, 5s));
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (g_strCookie.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -172,7 +188,7 @@ TEST_F(HttpTest, TheCookieOfALoginReplyGoesOutWithTheNextRequest) {
     }
     ASSERT_EQ(g_strCookie, " SID=abc");
 
-    Http::httpGet(record(), server.url("/echo"), "GetAccountInfo", true);
+    Http::httpGet(record(), server.url("/echo"), "GetAccountInfo", Http::Cookie::Sent);
     ASSERT_TRUE(drainUntilResponses(1));
     EXPECT_EQ(server.requests().at(1).headerLines.back(), "Cookie:  SID=abc");
 }
@@ -220,9 +236,9 @@ TEST_F(HttpTest, LogsEachRequestAndItsReply) {
         auto logReply = [](HttpClient*, std::shared_ptr<HttpResponse> response) { Http::getJson(response); };
         clearLines();
         if (c.post) {
-            Http::httpPost(logReply, address, "tag", false, c.body, c.secrets);
+            Http::httpPost(logReply, address, "tag", Http::Cookie::None, c.body, c.secrets);
         } else {
-            Http::httpGet(logReply, address, "tag", false, c.secrets);
+            Http::httpGet(logReply, address, "tag", Http::Cookie::None, c.secrets);
         }
         drainUntilIdle();
         std::vector<std::string> expected;
@@ -251,11 +267,13 @@ TEST_F(HttpTest, LoggingALoginNeverShowsThePasswordOrTheToken) {
         "{\"UserName\":\"an\",\"Password\":\"" + password + "\",\"Token\":\"" + token + "\"}";
     auto readReply = [](HttpClient*, std::shared_ptr<HttpResponse> response) { Http::getJson(response); };
 
-    Http::httpPost(readReply, server.url("/api/login"), "login", false, body, Http::Secrets::Carried);
-    Http::httpPost(readReply, server.url("/api/fail"), "quickRegister", false, body, Http::Secrets::Carried);
+    Http::httpPost(readReply, server.url("/api/login"), "login", Http::Cookie::None, body,
+                   Http::Secrets::Carried);
+    Http::httpPost(readReply, server.url("/api/fail"), "quickRegister", Http::Cookie::None, body,
+                   Http::Secrets::Carried);
     Http::httpGet(readReply, server.url("/api/login?_accesstoken=" + accessToken + "&_fbId=42"), "login",
-                  false, Http::Secrets::Carried);
-    Http::httpGet(readReply, server.url("/api/fail?pin=" + pin + "&serial=1"), "Topup", true,
+                  Http::Cookie::None, Http::Secrets::Carried);
+    Http::httpGet(readReply, server.url("/api/fail?pin=" + pin + "&serial=1"), "Topup", Http::Cookie::Sent,
                   Http::Secrets::Carried);
     drainUntilIdle();
     EXPECT_EQ(server.requests().size(), 4u);
@@ -270,7 +288,7 @@ TEST_F(HttpTest, LoggingALoginNeverShowsThePasswordOrTheToken) {
 }
 
 TEST_F(HttpTest, APostWithAnEmptyBodyDoesNothing) {
-    Http::httpPost(record(), server.url("/echo"), "changePass", true, "");
+    Http::httpPost(record(), server.url("/echo"), "changePass", Http::Cookie::Sent, "");
     EXPECT_EQ(HttpClient::instance().inFlightCount(), 0u);
     drainFor(200ms);
     EXPECT_TRUE(responses.empty());
@@ -285,9 +303,9 @@ TEST_F(HttpTest, AFailedRequestStillCompletesWithItsBody) {
     const std::string refused = closed.url("/echo");
     closed.stop();
 
-    Http::httpGet(record(), server.url("/broken"), "Top", false);
+    Http::httpGet(record(), server.url("/broken"), "Top", Http::Cookie::None);
     ASSERT_TRUE(drainUntilResponses(1));
-    Http::httpPost(record(), refused, "login", false, "{}");
+    Http::httpPost(record(), refused, "login", Http::Cookie::None, "{}");
     ASSERT_TRUE(drainUntilResponses(2));
 
     EXPECT_FALSE(responses[0]->succeeded());
@@ -317,38 +335,40 @@ TEST_F(HttpTest, EverySendSetsThirtySecondTimeOuts) {
         client.setTimeoutForConnect(3);
         client.setTimeoutForRead(4);
         if (post) {
-            Http::httpPost(record(), server.url("/echo"), "Spin", false, "{}");
+            Http::httpPost(record(), server.url("/echo"), "Spin", Http::Cookie::None, "{}");
         } else {
-            Http::httpGet(record(), server.url("/echo"), "joingame", false);
+            Http::httpGet(record(), server.url("/echo"), "joingame", Http::Cookie::None);
         }
         EXPECT_EQ(client.timeoutForConnect(), 30);
         EXPECT_EQ(client.timeoutForRead(), 30);
     }
 }
 
-TEST_F(HttpTest, AReplyForARemovedScreenIsDropped) {
-    struct Screen {
-        std::vector<std::string> tags;
-        void onHttpRequestCompleted(HttpClient*, std::shared_ptr<HttpResponse> response) {
-            tags.push_back(response->request()->tag());
+TEST_F(HttpTest, EachReplyReachesItsOwnHandlerAndNoneReachesARemovedScreen) {
+    struct Screen : std::enable_shared_from_this<Screen> {
+        std::vector<std::string> calls;
+        void onHistoryReply(std::shared_ptr<HttpResponse> response) {
+            calls.push_back("history handler: " + response->request()->tag());
         }
-    };
-    auto bound = [](const std::shared_ptr<Screen>& screen) -> Http::Completion {
-        return [weak = std::weak_ptr<Screen>(screen)](HttpClient* client,
-                                                      std::shared_ptr<HttpResponse> response) {
-            if (auto alive = weak.lock()) alive->onHttpRequestCompleted(client, std::move(response));
-        };
+        void onTopReply(std::shared_ptr<HttpResponse> response) {
+            calls.push_back("top handler: " + response->request()->tag());
+        }
     };
     auto kept = std::make_shared<Screen>();
     auto removed = std::make_shared<Screen>();
     std::weak_ptr<Screen> removedWatch = removed;
-    Http::httpGet(bound(removed), server.url("/echo"), "history", true);
-    Http::httpGet(bound(kept), server.url("/echo"), "Top", false);
+    Http::httpGet(Http::completionFor(*removed, &Screen::onHistoryReply), server.url("/echo"), "history",
+                  Http::Cookie::Sent);
+    Http::httpGet(Http::completionFor(*kept, &Screen::onTopReply), server.url("/echo"), "Top",
+                  Http::Cookie::None);
+    Http::httpGet(Http::completionFor(*kept, &Screen::onHistoryReply), server.url("/echo"), "history",
+                  Http::Cookie::None);
     removed.reset();
-    EXPECT_TRUE(removedWatch.expired());
+    EXPECT_TRUE(removedWatch.expired());  // the pending requests do not keep it alive
 
     drainUntilIdle();
-    EXPECT_EQ(kept->tags, std::vector<std::string>{"Top"});
+    std::sort(kept->calls.begin(), kept->calls.end());  // the two transfers may end in either order
+    EXPECT_EQ(kept->calls, (std::vector<std::string>{"history handler: history", "top handler: Top"}));
 }
 
 }  // namespace

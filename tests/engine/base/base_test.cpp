@@ -1,14 +1,59 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/MainQueue.h"
 #include "engine/base/Random.h"
+#include "engine/base/WeakSelf.h"
 
 namespace {
+
+// Shared ownership comes from the base, as with every node: weakSelf must still give the derived type.
+struct Owned : std::enable_shared_from_this<Owned> {
+    virtual ~Owned() = default;
+};
+struct Target : Owned {
+    std::vector<std::string> calls;
+    std::shared_ptr<Target>* lastOwner = nullptr;
+    bool* aliveAfterRelease = nullptr;
+    void take(int number, const std::string& text) { calls.push_back(std::to_string(number) + text); }
+    void releaseOwner() {
+        std::weak_ptr<Target> watch = std::static_pointer_cast<Target>(shared_from_this());
+        lastOwner->reset();
+        *aliveAfterRelease = !watch.expired();
+    }
+};
+
+TEST(WeakCall, CallsOnlyWhileTheObjectLivesAndKeepsItAliveDuringTheCall) {
+    auto target = std::make_shared<Target>();
+    std::weak_ptr<Target> watch = target;
+    const std::function<void(int, const std::string&)> take = engine::weakCall(*target, &Target::take);
+    const std::function<void()> release = engine::weakCall(*target, &Target::releaseOwner);
+    EXPECT_EQ(watch.use_count(), 1);  // the callbacks do not own it
+
+    take(1, "a");
+    take(2, "b");
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"1a", "2b"}));
+
+    bool aliveAfterRelease = false;
+    target->lastOwner = &target;
+    target->aliveAfterRelease = &aliveAfterRelease;
+    release();  // drops the last owner from inside the call
+    EXPECT_TRUE(aliveAfterRelease);
+    EXPECT_TRUE(watch.expired());
+    take(3, "c");  // gone: nothing happens, nothing crashes under the sanitizer
+    release();
+
+    auto other = std::make_shared<Target>();
+    const std::weak_ptr<Target> self = engine::weakSelf(*other);
+    EXPECT_EQ(self.lock(), other);
+}
 
 TEST(MainQueue, RunsTasksFromOtherThreadsInPostingOrderOnTheDrainingThread) {
     auto& queue = engine::MainQueue::instance();
