@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "app/Session.h"
-#include "engine/host/Bridge.h"
 #include "net/JsonReader.h"
 
 void readAccountSummary(const std::string& body) {
