@@ -57,6 +57,7 @@
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
+#include "slot/BetLinePanel.h"
 #include "slot/MoneyNew.h"
 #include "slot/ShakeEfx.h"
 #include "slot/SpinResult.h"
@@ -69,10 +70,8 @@ using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
 constexpr int kTryRoom = 1;
-constexpr int kPaylines = 20;
 constexpr int kSymbolKinds = 7;
 constexpr uint8_t kLockedOpacity = 100;
-constexpr uint8_t kSelected = 255;
 constexpr int kZOrderTableBet = 2;
 constexpr int kZOrderNotify = 1;
 constexpr int kZOrderTouchCover = 1000;  // over the layout, under the dialogs
@@ -273,7 +272,7 @@ void RodEvedLayer::applyRoom() {
             background->loadTexture(room.background);
     }
     if (m_roomType == kTryRoom) {
-        m_session.lineCount = kPaylines;
+        m_session.lineCount = BetLinePanel::kPaylines;
         if (m_btnPayment) m_btnPayment->setVisible(false);
         setAutoSpinLook(false, false);
         setLocked(m_btnLineBet, true);
@@ -734,78 +733,38 @@ void RodEvedLayer::delayFunction(engine::Node& target, double seconds,
 
 // ---- 6. The payline panel and the prize table -------------------------------------------------
 
-void RodEvedLayer::paylineToggles(const std::function<void(Widget& toggle, int line)>& visit) const {
-    if (!m_tableBet) return;
-    for (int line = 1; line <= kPaylines; ++line) {
-        if (auto toggle = m_tableBet->getChildByNameRecursive(numbered("btnL%d", line))) visit(*toggle, line);
-    }
-}
-
 void RodEvedLayer::touchChooseLine() {
-    if (!m_tableBet) {
-        m_tableBet = loadScreenPanel(*this, kTableBetLayout, "LayoutTableBet", kZOrderTableBet);
-        if (!m_tableBet) return;
-        if (auto close = bindClick(*m_tableBet, "btnClose", *this, &RodEvedLayer::touchClose))
-            close->setTag(kTagCloseLineBet);
-        for (int line = 1; line <= kPaylines; ++line) {
-            if (auto toggle =
-                    bindClick(*m_tableBet, numbered("btnL%d", line).c_str(), *this, &RodEvedLayer::touchLine))
-                toggle->setOpacity(0);
-        }
-        const std::string& lines = m_session.selectedLines;
-        for (size_t start = 0; start <= lines.size();) {
-            size_t end = lines.find(',', start);
-            if (end == std::string::npos) end = lines.size();
-            const std::string name = "btnL" + lines.substr(start, end - start);
-            if (auto toggle = m_tableBet->getChildByNameRecursive(name)) toggle->setOpacity(kSelected);
-            start = end + 1;
-        }
-        for (int type = 1; type <= 4; ++type) {
-            if (auto quick = bindClick(*m_tableBet, numbered("btnBetType%d", type).c_str(), *this,
-                                       &RodEvedLayer::touchLineTypes))
-                quick->setTag(type);
-        }
-    }
-    m_tableBet->setVisible(true);
+    m_betLines.open(
+        *this, kZOrderTableBet, m_session.selectedLines,
+        {weakClick(*this, &RodEvedLayer::touchLine), weakClick(*this, &RodEvedLayer::touchLineTypes),
+         weakClick(*this, &RodEvedLayer::touchClose)},
+        kTagCloseLineBet);
 }
 
 void RodEvedLayer::touchLine(Widget* sender) {
-    sender->setOpacity(sender->getOpacity() == 0 ? kSelected : 0);
+    BetLinePanel::toggle(*sender);
 }
 
 void RodEvedLayer::touchLineTypes(Widget* sender) {
-    const int type = sender->getTag();
-    if (type < 1 || type > 4) return;
-    paylineToggles([type](Widget& toggle, int line) {
-        const bool odd = line % 2 == 1;
-        const bool selected = type == 4 || (type == 1 && !odd) || (type == 2 && odd);
-        toggle.setOpacity(selected ? kSelected : 0);
-    });
+    m_betLines.quickSelect(sender->getTag());
 }
 
 bool RodEvedLayer::closeLineBet() {
-    std::string lines;
-    int count = 0;
-    paylineToggles([&](Widget& toggle, int line) {
-        if (toggle.getOpacity() != kSelected) return;
-        if (!lines.empty()) lines += ',';
-        lines += std::to_string(line);
-        ++count;
-    });
-    if (lines.empty()) return false;
-    m_session.selectedLines = lines;
-    m_session.lineCount = count;
+    const auto selection = m_betLines.selection();
+    if (!selection) return false;
+    m_session.selectedLines = selection->lines;
+    m_session.lineCount = selection->count;
     m_session.recomputeTotalBet();
-    setLabel(m_lblLine, std::to_string(count));
+    setLabel(m_lblLine, std::to_string(selection->count));
     auto& settings = engine::StoredSettings::instance();
-    settings.setString(stored::kBetLines, lines);
-    settings.setInt(stored::kTotalLine, count);
+    settings.setString(stored::kBetLines, selection->lines);
+    settings.setInt(stored::kTotalLine, selection->count);
     return true;
 }
 
 void RodEvedLayer::touchClose(Widget* sender) {
     if (sender->getTag() == kTagCloseLineBet) {
-        if (m_tableBet && closeLineBet()) m_tableBet->setVisible(false);
+        if (m_betLines.panel() && closeLineBet()) m_betLines.hide();
     } else if (sender->getTag() == kTagClosePrizes) {
         if (m_tablePrizes) m_tablePrizes->setVisible(false);
     }

@@ -29,6 +29,7 @@
 #include "engine/ui/Widget.h"
 #include "net/Http.h"
 #include "net/ProtocolNames.h"
+#include "slot/BetLinePanel.h"
 #include "slot/SlotSession.h"
 
 namespace engine {
@@ -49,7 +50,7 @@ class Text;
 class RodEvedLayer : public engine::Node {
 public:
     static constexpr const char* kLayout = "MainLayer.csb";
-    static constexpr const char* kTableBetLayout = "TableBet.csb";
+    static constexpr const char* kTableBetLayout = BetLinePanel::kLayout;
     static constexpr const char* kTablePrizesLayout = "TablePrizes.csb";
     static constexpr const char* kJoinPath = protocol::kJoinTryPlayPath;
     static constexpr const char* kSpinPath = protocol::kTryPlaySpinPath;
@@ -167,7 +168,7 @@ public:
     // The sprite resting in each cell, cell order.
     const std::vector<std::shared_ptr<engine::Sprite>>& getCellSprites() const { return m_cellSprites; }
     // Null before first use.
-    const std::shared_ptr<engine::ui::Widget>& getTableBetPanel() const { return m_tableBet; }
+    const std::shared_ptr<engine::ui::Widget>& getTableBetPanel() const { return m_betLines.panel(); }
     const std::shared_ptr<engine::ui::Widget>& getPrizeTablePanel() const { return m_tablePrizes; }
 
 private:
@@ -206,7 +207,6 @@ private:
     void lockSpinButtons(bool locked);
     void setAutoSpinLook(bool bright, bool touchable);
     void setAutoSpinImage(bool on);
-    void paylineToggles(const std::function<void(engine::ui::Widget& toggle, int line)>& visit) const;
     // Win layers: each presentation replaces the one before.
     std::shared_ptr<engine::ui::Panel> replaceWinLayer(bool swallowTouches);
     void removeWinLayers();
@@ -237,6 +237,6 @@ private:
 
     std::weak_ptr<engine::Node> m_leavingDialog;
 
-    std::shared_ptr<engine::ui::Widget> m_tableBet;     // "LayoutTableBet"
+    BetLinePanel m_betLines;
     std::shared_ptr<engine::ui::Widget> m_tablePrizes;  // "Panel_17"
 };
