@@ -61,6 +61,7 @@
 #include "slot/MoneyNew.h"
 #include "slot/ShakeEfx.h"
 #include "slot/SpinResult.h"
+#include "slot/WinPresentation.h"
 #include "ui/DialogLayer.h"
 
 namespace {
@@ -69,7 +70,6 @@ using engine::Vec2;
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
-constexpr int kTryRoom = 1;
 constexpr int kSymbolKinds = 7;
 constexpr uint8_t kLockedOpacity = 100;
 constexpr int kZOrderTableBet = 2;
@@ -84,7 +84,6 @@ constexpr int kNoInvocation = -1;
 constexpr int kRefusedReconnect = -10004;
 constexpr int kRefusedBalance = -10001;
 constexpr const engine::Size kScreenSize{1280, 720};
-constexpr Vec2 kLinePosition{639, 366};
 
 constexpr std::array<const char*, 4> kAtlases = {"popup/hieuung.plist", "jackpot.plist", "items.plist",
                                                  "prizeLines.plist"};
@@ -127,11 +126,6 @@ int randomSymbol() {
     return engine::Random::instance().next31() % kSymbolKinds + 1;
 }
 
-// The rolling number counts a 32-bit amount.
-int32_t rollingAmount(int64_t amount) {
-    return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, INT32_MAX));
-}
-
 // The text as one JSON string, quotes included: the selected lines come from the stored settings
 // and from the server, and must not change the invocation they travel in.
 std::string jsonString(const std::string& text) {
@@ -143,12 +137,6 @@ std::string jsonString(const std::string& text) {
 
 std::shared_ptr<engine::FiniteTimeAction> removedAfter(double seconds) {
     return engine::Sequence::create({engine::Delay::create(seconds), engine::RemoveSelf::create()});
-}
-
-std::shared_ptr<engine::FiniteTimeAction> pulse(float scale, unsigned times) {
-    return engine::Repeat::create(
-        engine::Sequence::create({engine::ScaleTo::create(0.25, scale), engine::ScaleTo::create(0.25, 1.0f)}),
-        times);
 }
 
 void setLocked(const std::shared_ptr<Widget>& button, bool locked) {
@@ -838,7 +826,7 @@ void RodEvedLayer::removeEffecWin() {
     setLabel(m_lblMoneyBet, formatDotted(s.totalBet));
     s.spinning = false;
     s.lastFreeSpin = false;
-    removeWinLayers();
+    m_win.removeLayers();
     if (s.jackpotHit) playSound(0);
     const bool paid = m_roomType != kTryRoom;
     if (s.freeSpinsLeft == 0) {
@@ -907,27 +895,6 @@ void RodEvedLayer::funcFreeSpin() {
 
 // ---- 8. Win presentation ----------------------------------------------------------------------
 
-std::shared_ptr<engine::ui::Panel> RodEvedLayer::replaceWinLayer(bool swallowTouches) {
-    removeWinLayers();
-    auto layer = engine::ui::Panel::create();
-    layer->setContentSize(kScreenSize);
-    layer->setTouchEnabled(swallowTouches);
-    m_layoutMain->addChild(layer, swallowTouches ? 100 : 10, kTagWinLayer);
-    return layer;
-}
-
-void RodEvedLayer::removeWinLayers() {
-    removeAllByTag(*m_layoutMain, kTagWinLayer);
-}
-
-std::shared_ptr<engine::Sprite> RodEvedLayer::addFrame(engine::Node& parent, const std::string& frame,
-                                                       Vec2 at, int zOrder) {
-    auto sprite = engine::Sprite::createWithFrameName(frame);
-    sprite->setPosition(at);
-    parent.addChild(sprite, zOrder);
-    return sprite;
-}
-
 std::shared_ptr<engine::FiniteTimeAction> RodEvedLayer::call(void (RodEvedLayer::*step)()) {
     return engine::CallFunc::create(engine::weakCall(*this, step));
 }
@@ -937,230 +904,39 @@ void RodEvedLayer::removeNode(engine::Node& node) {
 }
 
 void RodEvedLayer::showAllPrize() {
-    const SlotSession& s = m_session;
-    auto layer = replaceWinLayer(true);
-    for (const PrizesData& line : s.prizeLines) {
-        auto picture = addFrame(*layer, numbered("line%d.png", line.LineID), kLinePosition, 0);
-        picture->setOpacity(200);
-        picture->setScale(1.5f);
-        picture->runAction(removedAfter(kLineSeconds));
-    }
-    if (s.winAmount != 0 && !s.jackpotHit && !s.bigWin && !s.superWin) {
-        auto money = MoneyNew::create(rollingAmount(s.winAmount), Vec2(640, 140), 1.0f, "atlast3.png");
-        layer->addChild(money, 1);
-        money->runAction(removedAfter(kLineSeconds));
-        playSound(10);
-        playSound(6);
-    }
-    delayFunction(*this, kLineSeconds, engine::CallFunc::create([this] {
-        const SlotSession& now = m_session;
-        if (now.jackpotHit) {
-            effectJackpot();
-        } else if (now.bigWin) {
-            effectBigWin1();
-        } else if (now.superWin) {
-            effectBigWin2();
-        } else if (now.freeSpinsLeft != 0) {
-            effectFreeSpin();
-        } else if (now.bonusPending) {
-            effectBonusGame();
-        } else {
-            removeEffecWin();
-            if (m_session.autoSpin)
-                funcAutoSpin();
-            else
-                showEachPrize();
-        }
-    }),
-                  engine::Action::kInvalidTag);
+    m_win.show(WinPresentation::Stage::Lines);
 }
 
 void RodEvedLayer::showEachPrize() {
-    const int count = static_cast<int>(m_session.prizeLines.size());
-    // Steps on the screen itself: the next roll stops whatever is still pending.
-    for (int i = 0; i < count; ++i)
-        delayFunction(*this, i * kLineSeconds, engine::CallFunc::create([this, i] { showLine(i); }),
-                      engine::Action::kInvalidTag);
-    delayFunction(*this, count * kLineSeconds, call(&RodEvedLayer::removeEffecWin),
-                  engine::Action::kInvalidTag);
+    m_win.showEachLine();
 }
 
 void RodEvedLayer::showLine(int index) {
-    if (index < 0 || index >= static_cast<int>(m_session.prizeLines.size())) return;
-    const PrizesData& line = m_session.prizeLines[index];
-    auto layer = replaceWinLayer(false);
-    auto picture = addFrame(*layer, numbered("line%d.png", line.LineID), kLinePosition, 1);
-    picture->setOpacity(200);
-    picture->setScale(1.25f);
-    picture->runAction(removedAfter(kLineSeconds));
-
-    const auto weak = engine::weakSelf(*this);
-    for (int cell : line.Items) {
-        if (cell < 1) continue;  // names no cell
-        const auto& sprite = m_cellSprites[std::min(cell, SlotSession::kCells) - 1];
-        m_pnlSpin->reorderChild(sprite, 2);
-        std::weak_ptr<engine::Sprite> weakSprite = sprite;
-        sprite->runAction(engine::Sequence::create({
-            engine::ScaleTo::create(0.25, 1.3f),
-            ShakeEfx::actionWithDuration(1.0f, 3.0f),
-            engine::ScaleTo::create(0.25, 1.0f),
-            engine::CallFunc::create([weak, weakSprite] {
-                auto self = weak.lock();
-                auto target = weakSprite.lock();
-                if (self && target) self->endEffectShowLine(*target);
-            }),
-        }));
-    }
+    m_win.showLine(index);
 }
 
 void RodEvedLayer::endEffectShowLine(engine::Node& cellSprite) {
-    if (auto* parent = cellSprite.getParent()) parent->reorderChild(cellSprite.shared_from_this(), 1);
-}
-
-void RodEvedLayer::effectBigWin1() {
-    effectBigWin(false);
-}
-
-void RodEvedLayer::effectBigWin2() {
-    effectBigWin(true);
-}
-
-void RodEvedLayer::effectBigWin(bool super) {
-    (super ? m_session.superWin : m_session.bigWin) = false;
-    auto layer = replaceWinLayer(false);
-    playSound(super ? 8 : 7);
-
-    auto light = engine::Sprite::create("popup/lightWin.png");
-    light->setPosition(Vec2(640, 360));
-    layer->addChild(light, 0);
-    light->runAction(pulse(2.0f, 8));
-    light->runAction(engine::Sequence::create(
-        {engine::Repeat::create(engine::RotateBy::create(0.5, 360), 8), engine::RemoveSelf::create()}));
-
-    auto title = addFrame(*layer, super ? "imgSieuLon.png" : "imgBigWin.png", Vec2(640, 950), 1);
-    auto money = MoneyNew::create(rollingAmount(m_session.winAmount), Vec2(640, 680), 5.0f, "atlast1.png");
-    layer->addChild(money, 2);
-    money->runAction(engine::MoveBy::create(1.0, Vec2(0, -540)));
-
-    const auto weak = engine::weakSelf(*this);
-    std::weak_ptr<engine::Node> weakLayer = layer;
-    title->runAction(engine::Sequence::create({
-        engine::Delay::create(3.5),
-        engine::MoveBy::create(0.5, Vec2(0, -590)),
-        ShakeEfx::actionWithDuration(2.0f, 10.0f),
-        // One step: once the layer is gone its title would run nothing more.
-        engine::CallFunc::create([weak, weakLayer] {
-            if (auto shown = weakLayer.lock()) shown->removeFromParent();
-            if (auto self = weak.lock()) self->afterBigWin();
-        }),
-    }));
-}
-
-void RodEvedLayer::afterBigWin() {
-    if (m_session.freeSpinsLeft != 0) {
-        effectFreeSpin();
-    } else if (m_session.bonusPending) {
-        effectBonusGame();
-    } else {
-        removeEffecWin();
-        if (m_session.autoSpin) funcAutoSpin();
-    }
+    WinPresentation::endShowLine(cellSprite);
 }
 
 void RodEvedLayer::effectJackpot() {
-    playSound(9);
-    // A jackpot always ends auto spin; the button says so at once.
-    if (m_session.autoSpin) {
-        m_session.autoSpin = false;
-        engine::ScreenAwake::setKeepAwake(false);
-        setAutoSpinImage(false);
-    }
-    auto layer = replaceWinLayer(false);
+    m_win.show(WinPresentation::Stage::Jackpot);
+}
 
-    auto money = MoneyNew::create(rollingAmount(m_session.winAmount), Vec2(640, 680), 5.0f, "atlast1.png");
-    layer->addChild(money, 2);
-    money->runAction(engine::EaseElasticOut::create(engine::MoveBy::create(1.0, Vec2(0, -540)), 2.0));
+void RodEvedLayer::effectBigWin1() {
+    m_win.show(WinPresentation::Stage::BigWin);
+}
 
-    auto title = addFrame(*layer, "imgJackpot.png", Vec2(640, 720), 1);
-    title->runAction(engine::Sequence::create(
-        {engine::MoveBy::create(1.0, Vec2(0, -360)), ShakeEfx::actionWithDuration(3.0f, 10.0f)}));
-
-    engine::Animation animation;
-    for (int frame = 1; frame <= 48; ++frame)
-        animation.frameNames.push_back(numbered("jp_%d.png", frame));
-    animation.delayPerFrame = 0.05;
-    animation.loops = 3;
-    animation.restoreOriginalFrame = true;
-    auto rays = addFrame(*layer, "jp_1.png", Vec2(640, 360), 0);
-    rays->setScale(3.0f);
-    const auto weak = engine::weakSelf(*this);
-    rays->runAction(engine::Sequence::create({
-        engine::Animate::create(std::move(animation)),
-        engine::CallFunc::create([weak] {
-            auto self = weak.lock();
-            if (!self) return;
-            if (self->m_session.freeSpinsLeft != 0)
-                self->effectFreeSpin();
-            else if (self->m_session.bonusPending)
-                self->effectBonusGame();
-            else
-                self->removeEffecWin();  // the music comes back there
-        }),
-    }));
+void RodEvedLayer::effectBigWin2() {
+    m_win.show(WinPresentation::Stage::SuperWin);
 }
 
 void RodEvedLayer::effectFreeSpin() {
-    removeWinLayers();
-    playSound(4);
-    if (!m_session.newFreeSpins) {
-        if (m_session.bonusPending)
-            effectBonusGame();
-        else
-            funcFreeSpin();
-        return;
-    }
-    auto layer = replaceWinLayer(false);
-    auto banner = addFrame(*layer, "imgFreespin.png", Vec2(640, 720), 1);
-    const auto weak = engine::weakSelf(*this);
-    std::weak_ptr<engine::Node> weakBanner = banner;
-    banner->runAction(engine::Sequence::create({
-        engine::MoveBy::create(0.3, Vec2(0, -360)),
-        pulse(1.5f, 3),
-        engine::CallFunc::create([weak, weakBanner] {
-            if (auto shown = weakBanner.lock()) removeNode(*shown);
-            auto self = weak.lock();
-            if (!self) return;
-            if (self->m_session.bonusPending) {
-                self->effectBonusGame();
-            } else {
-                self->removeEffecWin();
-                self->funcFreeSpin();
-            }
-        }),
-    }));
+    m_win.show(WinPresentation::Stage::FreeSpins);
 }
 
 void RodEvedLayer::effectBonusGame() {
-    removeWinLayers();
-    playSound(5);
-    auto layer = replaceWinLayer(false);
-    auto banner = addFrame(*layer, "imgBonus.png", Vec2(640, 720), 1);
-    const auto weak = engine::weakSelf(*this);
-    std::weak_ptr<engine::Node> weakBanner = banner;
-    banner->runAction(engine::Sequence::create({
-        engine::MoveBy::create(0.3, Vec2(0, -360)),
-        pulse(1.5f, 3),
-        engine::CallFunc::create([weak, weakBanner] {
-            if (auto shown = weakBanner.lock()) removeNode(*shown);
-            auto self = weak.lock();
-            if (!self) return;
-            self->removeEffecWin();
-            if (self->m_roomType == kTryRoom)
-                self->showBonusGame();
-            else
-                self->setFinishBonus();  // its reply "resultSpinBonus" shows the popup
-        }),
-    }));
+    m_win.show(WinPresentation::Stage::Bonus);
 }
 
 void RodEvedLayer::showBonusGame() {

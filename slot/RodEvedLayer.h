@@ -31,6 +31,7 @@
 #include "net/ProtocolNames.h"
 #include "slot/BetLinePanel.h"
 #include "slot/SlotSession.h"
+#include "slot/WinPresentation.h"
 
 namespace engine {
 class CustomEvent;
@@ -57,6 +58,7 @@ public:
     static constexpr const char* kJoinTag = "joingame";
     static constexpr const char* kSpinTag = "Spin";
 
+    static constexpr int kTryRoom = 1;  // played over plain HTTP, with its own balance
     static constexpr int kTagSpin = 50;
     static constexpr int kTagAutoSpin = 51;
     static constexpr int kTagRoll = 7997;      // sprites of a finished roll, removed by the next one
@@ -144,8 +146,10 @@ public:
     void setAutoSpin(bool on);
     void funcAutoSpin();
     void funcFreeSpin();
+    // The auto-spin button's picture: stop while auto spin is on.
+    void setAutoSpinImage(bool on);
 
-    // ---- win presentation
+    // ---- win presentation (WinPresentation runs it; these start its stages)
     void showAllPrize();
     void showEachPrize();
     void showLine(int index);
@@ -206,18 +210,11 @@ private:
     void sendTryJoin();
     void lockSpinButtons(bool locked);
     void setAutoSpinLook(bool bright, bool touchable);
-    void setAutoSpinImage(bool on);
-    // Win layers: each presentation replaces the one before.
-    std::shared_ptr<engine::ui::Panel> replaceWinLayer(bool swallowTouches);
-    void removeWinLayers();
-    std::shared_ptr<engine::Sprite> addFrame(engine::Node& parent, const std::string& frame, engine::Vec2 at,
-                                             int zOrder);
     std::shared_ptr<engine::FiniteTimeAction> call(void (RodEvedLayer::*step)());
-    void effectBigWin(bool super);
-    void afterBigWin();
 
     int m_roomType = 0;
     SlotSession m_session;
+    WinPresentation m_win{*this, m_session};
 
     std::shared_ptr<engine::ui::Widget> m_layoutMain;
     std::shared_ptr<engine::ui::Widget> m_pnlSpin;
