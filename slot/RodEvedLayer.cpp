@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -20,19 +19,13 @@
 #include "app/Session.h"
 #include "app/Sound.h"
 #include "app/StoredKeys.h"
-#include "engine/action/Animate.h"
-#include "engine/action/Animation.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/Delay.h"
-#include "engine/action/EaseElasticOut.h"
 #include "engine/action/EaseInOut.h"
 #include "engine/action/FadeTo.h"
 #include "engine/action/MoveBy.h"
 #include "engine/action/RemoveSelf.h"
-#include "engine/action/Repeat.h"
 #include "engine/action/RepeatForever.h"
-#include "engine/action/RotateBy.h"
-#include "engine/action/ScaleTo.h"
 #include "engine/action/Sequence.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -58,8 +51,6 @@
 #include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
 #include "slot/BetLinePanel.h"
-#include "slot/MoneyNew.h"
-#include "slot/ShakeEfx.h"
 #include "slot/SpinResult.h"
 #include "slot/WinPresentation.h"
 #include "ui/DialogLayer.h"
@@ -719,7 +710,7 @@ void RodEvedLayer::delayFunction(engine::Node& target, double seconds,
     target.runAction(sequence);
 }
 
-// ---- 6. The payline panel and the prize table -------------------------------------------------
+// ---- 6. The payline panel (BetLinePanel) and the prize table ----------------------------------
 
 void RodEvedLayer::touchChooseLine() {
     m_betLines.open(

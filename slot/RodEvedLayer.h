@@ -8,9 +8,9 @@
 //   3. Balances, top-up and the side buttons
 //   4. Leaving
 //   5. Reels: the grid and the roll
-//   6. The payline panel and the prize table
+//   6. The payline panel (BetLinePanel) and the prize table
 //   7. The spin cycle: result step, end-of-spin step, auto spin, free spins
-//   8. Win presentation: lines, big wins, jackpot, free-spin and bonus banners, bonus popup
+//   8. Win presentation: its stages, run by WinPresentation; the bonus popup
 //
 // The custom-event listeners it registers ("GameNotify", "OnBalanceChange", "EventPayment") are
 // process-wide and owned by the screen: every way out removes the screen's own (the lobby below

@@ -54,6 +54,14 @@ std::shared_ptr<engine::FiniteTimeAction> pulse(float scale, unsigned times) {
         times);
 }
 
+std::shared_ptr<engine::Sprite> addFrame(engine::Node& parent, const std::string& frame, Vec2 at,
+                                         int zOrder) {
+    auto sprite = engine::Sprite::createWithFrameName(frame);
+    sprite->setPosition(at);
+    parent.addChild(sprite, zOrder);
+    return sprite;
+}
+
 }  // namespace
 
 // ---- the sequence ------------------------------------------------------------------------------
@@ -61,7 +69,7 @@ std::shared_ptr<engine::FiniteTimeAction> pulse(float scale, unsigned times) {
 bool WinPresentation::due(Stage stage) const {
     switch (stage) {
         case Stage::Lines:
-            return false;
+            return false;  // they begin a presentation, never follow a stage
         // One of the three, and only after the lines.
         case Stage::Jackpot:
             return m_stage == Stage::Lines && m_session.jackpotHit;
@@ -170,14 +178,6 @@ std::shared_ptr<engine::ui::Panel> WinPresentation::replaceLayer(bool swallowTou
 
 void WinPresentation::removeLayers() {
     RodEvedLayer::removeAllByTag(*m_screen.getMainPanel(), RodEvedLayer::kTagWinLayer);
-}
-
-std::shared_ptr<engine::Sprite> WinPresentation::addFrame(engine::Node& parent, const std::string& frame,
-                                                          Vec2 at, int zOrder) {
-    auto sprite = engine::Sprite::createWithFrameName(frame);
-    sprite->setPosition(at);
-    parent.addChild(sprite, zOrder);
-    return sprite;
 }
 
 // ---- the stages --------------------------------------------------------------------------------

@@ -42,11 +42,11 @@ public:
     void showLine(int index);
     static void endShowLine(engine::Node& cellSprite);
 
-    // Each effect replaces the layer of the one before.
-    std::shared_ptr<engine::ui::Panel> replaceLayer(bool swallowTouches);
     void removeLayers();
 
 private:
+    // Each effect replaces the layer of the one before.
+    std::shared_ptr<engine::ui::Panel> replaceLayer(bool swallowTouches);
     bool due(Stage stage) const;
     void showLines();
     void showJackpot();
@@ -55,11 +55,10 @@ private:
     void showBonus();
     // A banner that drops in and pulses, then next().
     void showBanner(const char* frame);
+    // Hands the cycle back to the screen, as the stage before the end calls for.
     void end();
     // next(), while the screen lives.
     std::function<void()> nextStep();
-    std::shared_ptr<engine::Sprite> addFrame(engine::Node& parent, const std::string& frame, engine::Vec2 at,
-                                             int zOrder);
 
     RodEvedLayer& m_screen;
     SlotSession& m_session;
