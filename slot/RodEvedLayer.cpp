@@ -21,7 +21,6 @@
 #include "app/StoredKeys.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/Delay.h"
-#include "engine/action/EaseInOut.h"
 #include "engine/action/FadeTo.h"
 #include "engine/action/MoveBy.h"
 #include "engine/action/RemoveSelf.h"
@@ -51,6 +50,7 @@
 #include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
 #include "slot/BetLinePanel.h"
+#include "slot/Reels.h"
 #include "slot/SpinResult.h"
 #include "slot/WinPresentation.h"
 #include "ui/DialogLayer.h"
@@ -61,7 +61,6 @@ using engine::Vec2;
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
-constexpr int kSymbolKinds = 7;
 constexpr uint8_t kLockedOpacity = 100;
 constexpr int kZOrderTableBet = 2;
 constexpr int kZOrderNotify = 1;
@@ -101,20 +100,10 @@ const Room& roomOf(int type) {
     return kRooms[type - 1];
 }
 
-std::string format(const char* pattern, const std::string& text, int number) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, text.c_str(), number);
-    return buffer;
-}
-
 std::string numbered(const char* pattern, int number) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern, number);
     return buffer;
-}
-
-int randomSymbol() {
-    return engine::Random::instance().next31() % kSymbolKinds + 1;
 }
 
 // The text as one JSON string, quotes included: the selected lines come from the stored settings
@@ -192,7 +181,7 @@ void RodEvedLayer::build() {
         m_session.lineCount = 1;
     }
     applyRoom();
-    fillGrid();
+    m_reels.fill(*m_pnlSpin, m_session.roomPrefix);
 
     if (m_roomType == kTryRoom) {
         addLoading(*this);
@@ -620,78 +609,23 @@ void RodEvedLayer::leave(Leave why) {
 // ---- 5. Reels ---------------------------------------------------------------------------------
 
 Vec2 RodEvedLayer::getPostison(int index) {
-    const int column = index % 5;
-    const int row = index / 5;
-    return Vec2(109.0f + 197.0f * static_cast<float>(column), 435.0f - 169.0f * static_cast<float>(row));
-}
-
-std::shared_ptr<engine::Sprite> RodEvedLayer::createSymbol(int symbolId) const {
-    return engine::Sprite::createWithFrameName(format("%s_%d.png", m_session.roomPrefix, symbolId));
-}
-
-void RodEvedLayer::fillGrid() {
-    for (int i = 0; i < SlotSession::kCells; ++i) {
-        auto sprite = createSymbol(randomSymbol());
-        sprite->setPosition(getPostison(i));
-        m_pnlSpin->addChild(sprite, 1);
-        m_cellSprites.push_back(sprite);
-    }
+    return Reels::cellCentre(index);
 }
 
 void RodEvedLayer::initRoll() {
+    // The line display still pending stops with the screen's own steps.
     stopAllActions();
-    removeAllByTag(*m_pnlSpin, kTagRoll);
+    Reels::clearLastRoll(*m_pnlSpin);
     playSound(2);
-
-    const Vec2 fullRoll(0, kStripStep * (kStripLength + 1));
-    std::vector<std::shared_ptr<engine::Sprite>> moving;
-    moving.reserve(SlotSession::kCells * (kStripLength + 2));
-    for (int i = 0; i < SlotSession::kCells; ++i) {
-        const Vec2 centre = getPostison(i);
-        const auto old = m_cellSprites[i];
-        // A cell still highlighted by the line display leaves as a plain symbol.
-        old->stopAllActions();
-        old->setScale(1.0f);
-        m_pnlSpin->reorderChild(old, 1);
-        old->setTag(kTagRoll);
-        moving.push_back(old);
-        for (int k = 1; k <= kStripLength; ++k) {
-            auto strip = createSymbol(randomSymbol());
-            strip->setPosition(offsetPoint(centre, Vec2(0, kStripStep * static_cast<float>(k))));
-            m_pnlSpin->addChild(strip, 1, kTagRoll);
-            moving.push_back(strip);
-        }
-        auto result = createSymbol(m_session.symbolIds[i]);
-        result->setPosition(offsetPoint(centre, fullRoll));
-        m_pnlSpin->addChild(result, 1);
-        moving.push_back(result);
-        m_cellSprites.push_back(result);
-    }
-    m_cellSprites.erase(m_cellSprites.begin(), m_cellSprites.begin() + SlotSession::kCells);
-
     const auto weak = engine::weakSelf(*this);
-    const int perCell = kStripLength + 2;
-    for (size_t j = 0; j < moving.size(); ++j) {
-        const int column = static_cast<int>(j % (perCell * 5)) / perCell;
-        std::vector<std::shared_ptr<engine::FiniteTimeAction>> steps = {
-            engine::Delay::create(column * kColumnDelay),
-            engine::EaseInOut::create(engine::MoveBy::create(kRollSeconds, Vec2(0, -fullRoll.y)), 2.0)};
-        // At most two more steps follow. Reserved, GCC 12 also no longer sees a false out-of-bounds
-        // write in the growth.
-        steps.reserve(4);
-        if (j == 0) {
-            steps.push_back(engine::CallFunc::create([weak] {
-                if (auto self = weak.lock()) self->soundEndSpin();
-            }));
-        }
-        if (j == 15) {
-            steps.push_back(engine::Delay::create(kResultDelay));
-            steps.push_back(engine::CallFunc::create([weak] {
-                if (auto self = weak.lock()) self->showResult();
-            }));
-        }
-        moving[j]->runAction(engine::Sequence::create(std::move(steps)));
-    }
+    m_reels.roll(
+        *m_pnlSpin, m_session.roomPrefix, m_session.symbolIds,
+        [weak] {
+            if (auto self = weak.lock()) self->soundEndSpin();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->showResult();
+        });
 }
 
 void RodEvedLayer::soundEndSpin() {

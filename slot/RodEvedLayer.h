@@ -30,6 +30,7 @@
 #include "net/Http.h"
 #include "net/ProtocolNames.h"
 #include "slot/BetLinePanel.h"
+#include "slot/Reels.h"
 #include "slot/SlotSession.h"
 #include "slot/WinPresentation.h"
 
@@ -61,16 +62,16 @@ public:
     static constexpr int kTryRoom = 1;  // played over plain HTTP, with its own balance
     static constexpr int kTagSpin = 50;
     static constexpr int kTagAutoSpin = 51;
-    static constexpr int kTagRoll = 7997;      // sprites of a finished roll, removed by the next one
+    static constexpr int kTagRoll = Reels::kTagRoll;
     static constexpr int kTagWinLayer = 2000;  // the win presentation's layer in "LayoutMain"
     static constexpr int kTagCloseLineBet = 1;
     static constexpr int kTagClosePrizes = 2;
 
-    static constexpr double kRollSeconds = 2.5;
-    static constexpr double kColumnDelay = 0.3;
-    static constexpr double kResultDelay = 1.0;  // after the first column stops
-    static constexpr float kStripStep = 525;     // between two strip sprites of one cell
-    static constexpr int kStripLength = 20;
+    static constexpr double kRollSeconds = Reels::kRollSeconds;
+    static constexpr double kColumnDelay = Reels::kColumnDelay;
+    static constexpr double kResultDelay = Reels::kResultDelay;
+    static constexpr float kStripStep = Reels::kStripStep;
+    static constexpr int kStripLength = Reels::kStripLength;
     static constexpr double kLineSeconds = 1.5;
 
     static constexpr const char* kDisconnected = "Mất kết nối, kiểm tra internet của bạn và quay lại sau.";
@@ -170,7 +171,7 @@ public:
     const std::shared_ptr<engine::ui::Widget>& getMainPanel() const { return m_layoutMain; }
     const std::shared_ptr<engine::ui::Widget>& getReelPanel() const { return m_pnlSpin; }
     // The sprite resting in each cell, cell order.
-    const std::vector<std::shared_ptr<engine::Sprite>>& getCellSprites() const { return m_cellSprites; }
+    const std::vector<std::shared_ptr<engine::Sprite>>& getCellSprites() const { return m_reels.cells(); }
     // Null before first use.
     const std::shared_ptr<engine::ui::Widget>& getTableBetPanel() const { return m_betLines.panel(); }
     const std::shared_ptr<engine::ui::Widget>& getPrizeTablePanel() const { return m_tablePrizes; }
@@ -179,8 +180,6 @@ private:
     void build();
     void bindWidgets();
     void applyRoom();
-    void fillGrid();
-    std::shared_ptr<engine::Sprite> createSymbol(int symbolId) const;
     void setLabel(const std::shared_ptr<engine::ui::Text>& label, const std::string& text);
     void showBalance(int64_t balance);
     void showJackpot();
@@ -230,7 +229,7 @@ private:
     std::shared_ptr<engine::ui::Text> m_lblMoneyBet;
     std::shared_ptr<engine::ui::Text> m_lblTurnFree;
 
-    std::vector<std::shared_ptr<engine::Sprite>> m_cellSprites;
+    Reels m_reels;
 
     std::weak_ptr<engine::Node> m_leavingDialog;
 
