@@ -7,7 +7,7 @@
 //   2. Session: join, spin, results, hub messages, try-play replies
 //   3. Balances, top-up and the side buttons
 //   4. Leaving
-//   5. Reels: the grid and the roll
+//   5. Reels: the roll started (Reels holds the cells and rolls them)
 //   6. The payline panel (BetLinePanel) and the prize table
 //   7. The spin cycle: result step, end-of-spin step, auto spin, free spins
 //   8. Win presentation: its stages, run by WinPresentation; the bonus popup
