@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -20,19 +19,12 @@
 #include "app/Session.h"
 #include "app/Sound.h"
 #include "app/StoredKeys.h"
-#include "engine/action/Animate.h"
-#include "engine/action/Animation.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/Delay.h"
-#include "engine/action/EaseElasticOut.h"
-#include "engine/action/EaseInOut.h"
 #include "engine/action/FadeTo.h"
 #include "engine/action/MoveBy.h"
 #include "engine/action/RemoveSelf.h"
-#include "engine/action/Repeat.h"
 #include "engine/action/RepeatForever.h"
-#include "engine/action/RotateBy.h"
-#include "engine/action/ScaleTo.h"
 #include "engine/action/Sequence.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -57,9 +49,10 @@
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
-#include "slot/MoneyNew.h"
-#include "slot/ShakeEfx.h"
+#include "slot/BetLinePanel.h"
+#include "slot/Reels.h"
 #include "slot/SpinResult.h"
+#include "slot/WinPresentation.h"
 #include "ui/DialogLayer.h"
 
 namespace {
@@ -68,11 +61,7 @@ using engine::Vec2;
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
-constexpr int kTryRoom = 1;
-constexpr int kPaylines = 20;
-constexpr int kSymbolKinds = 7;
 constexpr uint8_t kLockedOpacity = 100;
-constexpr uint8_t kSelected = 255;
 constexpr int kZOrderTableBet = 2;
 constexpr int kZOrderNotify = 1;
 constexpr int kZOrderTouchCover = 1000;  // over the layout, under the dialogs
@@ -85,7 +74,6 @@ constexpr int kNoInvocation = -1;
 constexpr int kRefusedReconnect = -10004;
 constexpr int kRefusedBalance = -10001;
 constexpr const engine::Size kScreenSize{1280, 720};
-constexpr Vec2 kLinePosition{639, 366};
 
 constexpr std::array<const char*, 4> kAtlases = {"popup/hieuung.plist", "jackpot.plist", "items.plist",
                                                  "prizeLines.plist"};
@@ -112,25 +100,10 @@ const Room& roomOf(int type) {
     return kRooms[type - 1];
 }
 
-std::string format(const char* pattern, const std::string& text, int number) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, text.c_str(), number);
-    return buffer;
-}
-
 std::string numbered(const char* pattern, int number) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern, number);
     return buffer;
-}
-
-int randomSymbol() {
-    return engine::Random::instance().next31() % kSymbolKinds + 1;
-}
-
-// The rolling number counts a 32-bit amount.
-int32_t rollingAmount(int64_t amount) {
-    return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, INT32_MAX));
 }
 
 // The text as one JSON string, quotes included: the selected lines come from the stored settings
@@ -144,12 +117,6 @@ std::string jsonString(const std::string& text) {
 
 std::shared_ptr<engine::FiniteTimeAction> removedAfter(double seconds) {
     return engine::Sequence::create({engine::Delay::create(seconds), engine::RemoveSelf::create()});
-}
-
-std::shared_ptr<engine::FiniteTimeAction> pulse(float scale, unsigned times) {
-    return engine::Repeat::create(
-        engine::Sequence::create({engine::ScaleTo::create(0.25, scale), engine::ScaleTo::create(0.25, 1.0f)}),
-        times);
 }
 
 void setLocked(const std::shared_ptr<Widget>& button, bool locked) {
@@ -214,7 +181,7 @@ void RodEvedLayer::build() {
         m_session.lineCount = 1;
     }
     applyRoom();
-    fillGrid();
+    m_reels.fill(*m_pnlSpin, m_session.roomPrefix);
 
     if (m_roomType == kTryRoom) {
         addLoading(*this);
@@ -273,7 +240,7 @@ void RodEvedLayer::applyRoom() {
             background->loadTexture(room.background);
     }
     if (m_roomType == kTryRoom) {
-        m_session.lineCount = kPaylines;
+        m_session.lineCount = BetLinePanel::kPaylines;
         if (m_btnPayment) m_btnPayment->setVisible(false);
         setAutoSpinLook(false, false);
         setLocked(m_btnLineBet, true);
@@ -642,78 +609,23 @@ void RodEvedLayer::leave(Leave why) {
 // ---- 5. Reels ---------------------------------------------------------------------------------
 
 Vec2 RodEvedLayer::getPostison(int index) {
-    const int column = index % 5;
-    const int row = index / 5;
-    return Vec2(109.0f + 197.0f * static_cast<float>(column), 435.0f - 169.0f * static_cast<float>(row));
-}
-
-std::shared_ptr<engine::Sprite> RodEvedLayer::createSymbol(int symbolId) const {
-    return engine::Sprite::createWithFrameName(format("%s_%d.png", m_session.roomPrefix, symbolId));
-}
-
-void RodEvedLayer::fillGrid() {
-    for (int i = 0; i < SlotSession::kCells; ++i) {
-        auto sprite = createSymbol(randomSymbol());
-        sprite->setPosition(getPostison(i));
-        m_pnlSpin->addChild(sprite, 1);
-        m_cellSprites.push_back(sprite);
-    }
+    return Reels::cellCentre(index);
 }
 
 void RodEvedLayer::initRoll() {
+    // The line display still pending stops with the screen's own steps.
     stopAllActions();
-    removeAllByTag(*m_pnlSpin, kTagRoll);
+    Reels::clearLastRoll(*m_pnlSpin);
     playSound(2);
-
-    const Vec2 fullRoll(0, kStripStep * (kStripLength + 1));
-    std::vector<std::shared_ptr<engine::Sprite>> moving;
-    moving.reserve(SlotSession::kCells * (kStripLength + 2));
-    for (int i = 0; i < SlotSession::kCells; ++i) {
-        const Vec2 centre = getPostison(i);
-        const auto old = m_cellSprites[i];
-        // A cell still highlighted by the line display leaves as a plain symbol.
-        old->stopAllActions();
-        old->setScale(1.0f);
-        m_pnlSpin->reorderChild(old, 1);
-        old->setTag(kTagRoll);
-        moving.push_back(old);
-        for (int k = 1; k <= kStripLength; ++k) {
-            auto strip = createSymbol(randomSymbol());
-            strip->setPosition(offsetPoint(centre, Vec2(0, kStripStep * static_cast<float>(k))));
-            m_pnlSpin->addChild(strip, 1, kTagRoll);
-            moving.push_back(strip);
-        }
-        auto result = createSymbol(m_session.symbolIds[i]);
-        result->setPosition(offsetPoint(centre, fullRoll));
-        m_pnlSpin->addChild(result, 1);
-        moving.push_back(result);
-        m_cellSprites.push_back(result);
-    }
-    m_cellSprites.erase(m_cellSprites.begin(), m_cellSprites.begin() + SlotSession::kCells);
-
     const auto weak = engine::weakSelf(*this);
-    const int perCell = kStripLength + 2;
-    for (size_t j = 0; j < moving.size(); ++j) {
-        const int column = static_cast<int>(j % (perCell * 5)) / perCell;
-        std::vector<std::shared_ptr<engine::FiniteTimeAction>> steps = {
-            engine::Delay::create(column * kColumnDelay),
-            engine::EaseInOut::create(engine::MoveBy::create(kRollSeconds, Vec2(0, -fullRoll.y)), 2.0)};
-        // At most two more steps follow. Reserved, GCC 12 also no longer sees a false out-of-bounds
-        // write in the growth.
-        steps.reserve(4);
-        if (j == 0) {
-            steps.push_back(engine::CallFunc::create([weak] {
-                if (auto self = weak.lock()) self->soundEndSpin();
-            }));
-        }
-        if (j == 15) {
-            steps.push_back(engine::Delay::create(kResultDelay));
-            steps.push_back(engine::CallFunc::create([weak] {
-                if (auto self = weak.lock()) self->showResult();
-            }));
-        }
-        moving[j]->runAction(engine::Sequence::create(std::move(steps)));
-    }
+    m_reels.roll(
+        *m_pnlSpin, m_session.roomPrefix, m_session.symbolIds,
+        [weak] {
+            if (auto self = weak.lock()) self->soundEndSpin();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->showResult();
+        });
 }
 
 void RodEvedLayer::soundEndSpin() {
@@ -732,80 +644,40 @@ void RodEvedLayer::delayFunction(engine::Node& target, double seconds,
     target.runAction(sequence);
 }
 
-// ---- 6. The payline panel and the prize table -------------------------------------------------
-
-void RodEvedLayer::paylineToggles(const std::function<void(Widget& toggle, int line)>& visit) const {
-    if (!m_tableBet) return;
-    for (int line = 1; line <= kPaylines; ++line) {
-        if (auto toggle = m_tableBet->getChildByNameRecursive(numbered("btnL%d", line))) visit(*toggle, line);
-    }
-}
+// ---- 6. The payline panel (BetLinePanel) and the prize table ----------------------------------
 
 void RodEvedLayer::touchChooseLine() {
-    if (!m_tableBet) {
-        m_tableBet = loadScreenPanel(*this, kTableBetLayout, "LayoutTableBet", kZOrderTableBet);
-        if (!m_tableBet) return;
-        if (auto close = bindClick(*m_tableBet, "btnClose", *this, &RodEvedLayer::touchClose))
-            close->setTag(kTagCloseLineBet);
-        for (int line = 1; line <= kPaylines; ++line) {
-            if (auto toggle =
-                    bindClick(*m_tableBet, numbered("btnL%d", line).c_str(), *this, &RodEvedLayer::touchLine))
-                toggle->setOpacity(0);
-        }
-        const std::string& lines = m_session.selectedLines;
-        for (size_t start = 0; start <= lines.size();) {
-            size_t end = lines.find(',', start);
-            if (end == std::string::npos) end = lines.size();
-            const std::string name = "btnL" + lines.substr(start, end - start);
-            if (auto toggle = m_tableBet->getChildByNameRecursive(name)) toggle->setOpacity(kSelected);
-            start = end + 1;
-        }
-        for (int type = 1; type <= 4; ++type) {
-            if (auto quick = bindClick(*m_tableBet, numbered("btnBetType%d", type).c_str(), *this,
-                                       &RodEvedLayer::touchLineTypes))
-                quick->setTag(type);
-        }
-    }
-    m_tableBet->setVisible(true);
+    m_betLines.open(
+        *this, kZOrderTableBet, m_session.selectedLines,
+        {weakClick(*this, &RodEvedLayer::touchLine), weakClick(*this, &RodEvedLayer::touchLineTypes),
+         weakClick(*this, &RodEvedLayer::touchClose)},
+        kTagCloseLineBet);
 }
 
 void RodEvedLayer::touchLine(Widget* sender) {
-    sender->setOpacity(sender->getOpacity() == 0 ? kSelected : 0);
+    BetLinePanel::toggle(*sender);
 }
 
 void RodEvedLayer::touchLineTypes(Widget* sender) {
-    const int type = sender->getTag();
-    if (type < 1 || type > 4) return;
-    paylineToggles([type](Widget& toggle, int line) {
-        const bool odd = line % 2 == 1;
-        const bool selected = type == 4 || (type == 1 && !odd) || (type == 2 && odd);
-        toggle.setOpacity(selected ? kSelected : 0);
-    });
+    m_betLines.quickSelect(sender->getTag());
 }
 
 bool RodEvedLayer::closeLineBet() {
-    std::string lines;
-    int count = 0;
-    paylineToggles([&](Widget& toggle, int line) {
-        if (toggle.getOpacity() != kSelected) return;
-        if (!lines.empty()) lines += ',';
-        lines += std::to_string(line);
-        ++count;
-    });
-    if (lines.empty()) return false;
-    m_session.selectedLines = lines;
-    m_session.lineCount = count;
+    const auto selection = m_betLines.selection();
+    if (!selection) return false;
+    m_session.selectedLines = selection->lines;
+    m_session.lineCount = selection->count;
     m_session.recomputeTotalBet();
-    setLabel(m_lblLine, std::to_string(count));
+    setLabel(m_lblLine, std::to_string(selection->count));
     auto& settings = engine::StoredSettings::instance();
-    settings.setString(stored::kBetLines, lines);
-    settings.setInt(stored::kTotalLine, count);
+    settings.setString(stored::kBetLines, selection->lines);
+    settings.setInt(stored::kTotalLine, selection->count);
     return true;
 }
 
 void RodEvedLayer::touchClose(Widget* sender) {
     if (sender->getTag() == kTagCloseLineBet) {
-        if (m_tableBet && closeLineBet()) m_tableBet->setVisible(false);
+        if (m_betLines.panel() && closeLineBet()) m_betLines.hide();
     } else if (sender->getTag() == kTagClosePrizes) {
         if (m_tablePrizes) m_tablePrizes->setVisible(false);
     }
@@ -879,7 +751,7 @@ void RodEvedLayer::removeEffecWin() {
     setLabel(m_lblMoneyBet, formatDotted(s.totalBet));
     s.spinning = false;
     s.lastFreeSpin = false;
-    removeWinLayers();
+    m_win.removeLayers();
     if (s.jackpotHit) playSound(0);
     const bool paid = m_roomType != kTryRoom;
     if (s.freeSpinsLeft == 0) {
@@ -948,27 +820,6 @@ void RodEvedLayer::funcFreeSpin() {
 
 // ---- 8. Win presentation ----------------------------------------------------------------------
 
-std::shared_ptr<engine::ui::Panel> RodEvedLayer::replaceWinLayer(bool swallowTouches) {
-    removeWinLayers();
-    auto layer = engine::ui::Panel::create();
-    layer->setContentSize(kScreenSize);
-    layer->setTouchEnabled(swallowTouches);
-    m_layoutMain->addChild(layer, swallowTouches ? 100 : 10, kTagWinLayer);
-    return layer;
-}
-
-void RodEvedLayer::removeWinLayers() {
-    removeAllByTag(*m_layoutMain, kTagWinLayer);
-}
-
-std::shared_ptr<engine::Sprite> RodEvedLayer::addFrame(engine::Node& parent, const std::string& frame,
-                                                       Vec2 at, int zOrder) {
-    auto sprite = engine::Sprite::createWithFrameName(frame);
-    sprite->setPosition(at);
-    parent.addChild(sprite, zOrder);
-    return sprite;
-}
-
 std::shared_ptr<engine::FiniteTimeAction> RodEvedLayer::call(void (RodEvedLayer::*step)()) {
     return engine::CallFunc::create(engine::weakCall(*this, step));
 }
@@ -978,230 +829,39 @@ void RodEvedLayer::removeNode(engine::Node& node) {
 }
 
 void RodEvedLayer::showAllPrize() {
-    const SlotSession& s = m_session;
-    auto layer = replaceWinLayer(true);
-    for (const PrizesData& line : s.prizeLines) {
-        auto picture = addFrame(*layer, numbered("line%d.png", line.LineID), kLinePosition, 0);
-        picture->setOpacity(200);
-        picture->setScale(1.5f);
-        picture->runAction(removedAfter(kLineSeconds));
-    }
-    if (s.winAmount != 0 && !s.jackpotHit && !s.bigWin && !s.superWin) {
-        auto money = MoneyNew::create(rollingAmount(s.winAmount), Vec2(640, 140), 1.0f, "atlast3.png");
-        layer->addChild(money, 1);
-        money->runAction(removedAfter(kLineSeconds));
-        playSound(10);
-        playSound(6);
-    }
-    delayFunction(*this, kLineSeconds, engine::CallFunc::create([this] {
-        const SlotSession& now = m_session;
-        if (now.jackpotHit) {
-            effectJackpot();
-        } else if (now.bigWin) {
-            effectBigWin1();
-        } else if (now.superWin) {
-            effectBigWin2();
-        } else if (now.freeSpinsLeft != 0) {
-            effectFreeSpin();
-        } else if (now.bonusPending) {
-            effectBonusGame();
-        } else {
-            removeEffecWin();
-            if (m_session.autoSpin)
-                funcAutoSpin();
-            else
-                showEachPrize();
-        }
-    }),
-                  engine::Action::kInvalidTag);
+    m_win.show(WinPresentation::Stage::Lines);
 }
 
 void RodEvedLayer::showEachPrize() {
-    const int count = static_cast<int>(m_session.prizeLines.size());
-    // Steps on the screen itself: the next roll stops whatever is still pending.
-    for (int i = 0; i < count; ++i)
-        delayFunction(*this, i * kLineSeconds, engine::CallFunc::create([this, i] { showLine(i); }),
-                      engine::Action::kInvalidTag);
-    delayFunction(*this, count * kLineSeconds, call(&RodEvedLayer::removeEffecWin),
-                  engine::Action::kInvalidTag);
+    m_win.showEachLine();
 }
 
 void RodEvedLayer::showLine(int index) {
-    if (index < 0 || index >= static_cast<int>(m_session.prizeLines.size())) return;
-    const PrizesData& line = m_session.prizeLines[index];
-    auto layer = replaceWinLayer(false);
-    auto picture = addFrame(*layer, numbered("line%d.png", line.LineID), kLinePosition, 1);
-    picture->setOpacity(200);
-    picture->setScale(1.25f);
-    picture->runAction(removedAfter(kLineSeconds));
-
-    const auto weak = engine::weakSelf(*this);
-    for (int cell : line.Items) {
-        if (cell < 1) continue;  // names no cell
-        const auto& sprite = m_cellSprites[std::min(cell, SlotSession::kCells) - 1];
-        m_pnlSpin->reorderChild(sprite, 2);
-        std::weak_ptr<engine::Sprite> weakSprite = sprite;
-        sprite->runAction(engine::Sequence::create({
-            engine::ScaleTo::create(0.25, 1.3f),
-            ShakeEfx::actionWithDuration(1.0f, 3.0f),
-            engine::ScaleTo::create(0.25, 1.0f),
-            engine::CallFunc::create([weak, weakSprite] {
-                auto self = weak.lock();
-                auto target = weakSprite.lock();
-                if (self && target) self->endEffectShowLine(*target);
-            }),
-        }));
-    }
+    m_win.showLine(index);
 }
 
 void RodEvedLayer::endEffectShowLine(engine::Node& cellSprite) {
-    if (auto* parent = cellSprite.getParent()) parent->reorderChild(cellSprite.shared_from_this(), 1);
-}
-
-void RodEvedLayer::effectBigWin1() {
-    effectBigWin(false);
-}
-
-void RodEvedLayer::effectBigWin2() {
-    effectBigWin(true);
-}
-
-void RodEvedLayer::effectBigWin(bool super) {
-    (super ? m_session.superWin : m_session.bigWin) = false;
-    auto layer = replaceWinLayer(false);
-    playSound(super ? 8 : 7);
-
-    auto light = engine::Sprite::create("popup/lightWin.png");
-    light->setPosition(Vec2(640, 360));
-    layer->addChild(light, 0);
-    light->runAction(pulse(2.0f, 8));
-    light->runAction(engine::Sequence::create(
-        {engine::Repeat::create(engine::RotateBy::create(0.5, 360), 8), engine::RemoveSelf::create()}));
-
-    auto title = addFrame(*layer, super ? "imgSieuLon.png" : "imgBigWin.png", Vec2(640, 950), 1);
-    auto money = MoneyNew::create(rollingAmount(m_session.winAmount), Vec2(640, 680), 5.0f, "atlast1.png");
-    layer->addChild(money, 2);
-    money->runAction(engine::MoveBy::create(1.0, Vec2(0, -540)));
-
-    const auto weak = engine::weakSelf(*this);
-    std::weak_ptr<engine::Node> weakLayer = layer;
-    title->runAction(engine::Sequence::create({
-        engine::Delay::create(3.5),
-        engine::MoveBy::create(0.5, Vec2(0, -590)),
-        ShakeEfx::actionWithDuration(2.0f, 10.0f),
-        // One step: once the layer is gone its title would run nothing more.
-        engine::CallFunc::create([weak, weakLayer] {
-            if (auto shown = weakLayer.lock()) shown->removeFromParent();
-            if (auto self = weak.lock()) self->afterBigWin();
-        }),
-    }));
-}
-
-void RodEvedLayer::afterBigWin() {
-    if (m_session.freeSpinsLeft != 0) {
-        effectFreeSpin();
-    } else if (m_session.bonusPending) {
-        effectBonusGame();
-    } else {
-        removeEffecWin();
-        if (m_session.autoSpin) funcAutoSpin();
-    }
+    WinPresentation::endShowLine(cellSprite);
 }
 
 void RodEvedLayer::effectJackpot() {
-    playSound(9);
-    // A jackpot always ends auto spin; the button says so at once.
-    if (m_session.autoSpin) {
-        m_session.autoSpin = false;
-        engine::ScreenAwake::setKeepAwake(false);
-        setAutoSpinImage(false);
-    }
-    auto layer = replaceWinLayer(false);
+    m_win.show(WinPresentation::Stage::Jackpot);
+}
 
-    auto money = MoneyNew::create(rollingAmount(m_session.winAmount), Vec2(640, 680), 5.0f, "atlast1.png");
-    layer->addChild(money, 2);
-    money->runAction(engine::EaseElasticOut::create(engine::MoveBy::create(1.0, Vec2(0, -540)), 2.0));
+void RodEvedLayer::effectBigWin1() {
+    m_win.show(WinPresentation::Stage::BigWin);
+}
 
-    auto title = addFrame(*layer, "imgJackpot.png", Vec2(640, 720), 1);
-    title->runAction(engine::Sequence::create(
-        {engine::MoveBy::create(1.0, Vec2(0, -360)), ShakeEfx::actionWithDuration(3.0f, 10.0f)}));
-
-    engine::Animation animation;
-    for (int frame = 1; frame <= 48; ++frame)
-        animation.frameNames.push_back(numbered("jp_%d.png", frame));
-    animation.delayPerFrame = 0.05;
-    animation.loops = 3;
-    animation.restoreOriginalFrame = true;
-    auto rays = addFrame(*layer, "jp_1.png", Vec2(640, 360), 0);
-    rays->setScale(3.0f);
-    const auto weak = engine::weakSelf(*this);
-    rays->runAction(engine::Sequence::create({
-        engine::Animate::create(std::move(animation)),
-        engine::CallFunc::create([weak] {
-            auto self = weak.lock();
-            if (!self) return;
-            if (self->m_session.freeSpinsLeft != 0)
-                self->effectFreeSpin();
-            else if (self->m_session.bonusPending)
-                self->effectBonusGame();
-            else
-                self->removeEffecWin();  // the music comes back there
-        }),
-    }));
+void RodEvedLayer::effectBigWin2() {
+    m_win.show(WinPresentation::Stage::SuperWin);
 }
 
 void RodEvedLayer::effectFreeSpin() {
-    removeWinLayers();
-    playSound(4);
-    if (!m_session.newFreeSpins) {
-        if (m_session.bonusPending)
-            effectBonusGame();
-        else
-            funcFreeSpin();
-        return;
-    }
-    auto layer = replaceWinLayer(false);
-    auto banner = addFrame(*layer, "imgFreespin.png", Vec2(640, 720), 1);
-    const auto weak = engine::weakSelf(*this);
-    std::weak_ptr<engine::Node> weakBanner = banner;
-    banner->runAction(engine::Sequence::create({
-        engine::MoveBy::create(0.3, Vec2(0, -360)),
-        pulse(1.5f, 3),
-        engine::CallFunc::create([weak, weakBanner] {
-            if (auto shown = weakBanner.lock()) removeNode(*shown);
-            auto self = weak.lock();
-            if (!self) return;
-            if (self->m_session.bonusPending) {
-                self->effectBonusGame();
-            } else {
-                self->removeEffecWin();
-                self->funcFreeSpin();
-            }
-        }),
-    }));
+    m_win.show(WinPresentation::Stage::FreeSpins);
 }
 
 void RodEvedLayer::effectBonusGame() {
-    removeWinLayers();
-    playSound(5);
-    auto layer = replaceWinLayer(false);
-    auto banner = addFrame(*layer, "imgBonus.png", Vec2(640, 720), 1);
-    const auto weak = engine::weakSelf(*this);
-    std::weak_ptr<engine::Node> weakBanner = banner;
-    banner->runAction(engine::Sequence::create({
-        engine::MoveBy::create(0.3, Vec2(0, -360)),
-        pulse(1.5f, 3),
-        engine::CallFunc::create([weak, weakBanner] {
-            if (auto shown = weakBanner.lock()) removeNode(*shown);
-            auto self = weak.lock();
-            if (!self) return;
-            self->removeEffecWin();
-            if (self->m_roomType == kTryRoom)
-                self->showBonusGame();
-            else
-                self->setFinishBonus();  // its reply "resultSpinBonus" shows the popup
-        }),
-    }));
+    m_win.show(WinPresentation::Stage::Bonus);
 }
 
 void RodEvedLayer::showBonusGame() {

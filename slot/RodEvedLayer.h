@@ -7,10 +7,10 @@
 //   2. Session: join, spin, results, hub messages, try-play replies
 //   3. Balances, top-up and the side buttons
 //   4. Leaving
-//   5. Reels: the grid and the roll
-//   6. The payline panel and the prize table
+//   5. Reels: the roll started (Reels holds the cells and rolls them)
+//   6. The payline panel (BetLinePanel) and the prize table
 //   7. The spin cycle: result step, end-of-spin step, auto spin, free spins
-//   8. Win presentation: lines, big wins, jackpot, free-spin and bonus banners, bonus popup
+//   8. Win presentation: its stages, run by WinPresentation; the bonus popup
 //
 // The custom-event listeners it registers ("GameNotify", "OnBalanceChange", "EventPayment") are
 // process-wide and owned by the screen: every way out removes the screen's own (the lobby below
@@ -29,7 +29,10 @@
 #include "engine/ui/Widget.h"
 #include "net/Http.h"
 #include "net/ProtocolNames.h"
+#include "slot/BetLinePanel.h"
+#include "slot/Reels.h"
 #include "slot/SlotSession.h"
+#include "slot/WinPresentation.h"
 
 namespace engine {
 class CustomEvent;
@@ -49,25 +52,26 @@ class Text;
 class RodEvedLayer : public engine::Node {
 public:
     static constexpr const char* kLayout = "MainLayer.csb";
-    static constexpr const char* kTableBetLayout = "TableBet.csb";
+    static constexpr const char* kTableBetLayout = BetLinePanel::kLayout;
     static constexpr const char* kTablePrizesLayout = "TablePrizes.csb";
     static constexpr const char* kJoinPath = protocol::kJoinTryPlayPath;
     static constexpr const char* kSpinPath = protocol::kTryPlaySpinPath;
     static constexpr const char* kJoinTag = "joingame";
     static constexpr const char* kSpinTag = "Spin";
 
+    static constexpr int kTryRoom = 1;  // played over plain HTTP, with its own balance
     static constexpr int kTagSpin = 50;
     static constexpr int kTagAutoSpin = 51;
-    static constexpr int kTagRoll = 7997;      // sprites of a finished roll, removed by the next one
+    static constexpr int kTagRoll = Reels::kTagRoll;
     static constexpr int kTagWinLayer = 2000;  // the win presentation's layer in "LayoutMain"
     static constexpr int kTagCloseLineBet = 1;
     static constexpr int kTagClosePrizes = 2;
 
-    static constexpr double kRollSeconds = 2.5;
-    static constexpr double kColumnDelay = 0.3;
-    static constexpr double kResultDelay = 1.0;  // after the first column stops
-    static constexpr float kStripStep = 525;     // between two strip sprites of one cell
-    static constexpr int kStripLength = 20;
+    static constexpr double kRollSeconds = Reels::kRollSeconds;
+    static constexpr double kColumnDelay = Reels::kColumnDelay;
+    static constexpr double kResultDelay = Reels::kResultDelay;
+    static constexpr float kStripStep = Reels::kStripStep;
+    static constexpr int kStripLength = Reels::kStripLength;
     static constexpr double kLineSeconds = 1.5;
 
     static constexpr const char* kDisconnected = "Mất kết nối, kiểm tra internet của bạn và quay lại sau.";
@@ -143,8 +147,10 @@ public:
     void setAutoSpin(bool on);
     void funcAutoSpin();
     void funcFreeSpin();
+    // The auto-spin button's picture: stop while auto spin is on.
+    void setAutoSpinImage(bool on);
 
-    // ---- win presentation
+    // ---- win presentation (WinPresentation runs it; these start its stages)
     void showAllPrize();
     void showEachPrize();
     void showLine(int index);
@@ -165,17 +171,15 @@ public:
     const std::shared_ptr<engine::ui::Widget>& getMainPanel() const { return m_layoutMain; }
     const std::shared_ptr<engine::ui::Widget>& getReelPanel() const { return m_pnlSpin; }
     // The sprite resting in each cell, cell order.
-    const std::vector<std::shared_ptr<engine::Sprite>>& getCellSprites() const { return m_cellSprites; }
+    const std::vector<std::shared_ptr<engine::Sprite>>& getCellSprites() const { return m_reels.cells(); }
     // Null before first use.
-    const std::shared_ptr<engine::ui::Widget>& getTableBetPanel() const { return m_tableBet; }
+    const std::shared_ptr<engine::ui::Widget>& getTableBetPanel() const { return m_betLines.panel(); }
     const std::shared_ptr<engine::ui::Widget>& getPrizeTablePanel() const { return m_tablePrizes; }
 
 private:
     void build();
     void bindWidgets();
     void applyRoom();
-    void fillGrid();
-    std::shared_ptr<engine::Sprite> createSymbol(int symbolId) const;
     void setLabel(const std::shared_ptr<engine::ui::Text>& label, const std::string& text);
     void showBalance(int64_t balance);
     void showJackpot();
@@ -205,19 +209,11 @@ private:
     void sendTryJoin();
     void lockSpinButtons(bool locked);
     void setAutoSpinLook(bool bright, bool touchable);
-    void setAutoSpinImage(bool on);
-    void paylineToggles(const std::function<void(engine::ui::Widget& toggle, int line)>& visit) const;
-    // Win layers: each presentation replaces the one before.
-    std::shared_ptr<engine::ui::Panel> replaceWinLayer(bool swallowTouches);
-    void removeWinLayers();
-    std::shared_ptr<engine::Sprite> addFrame(engine::Node& parent, const std::string& frame, engine::Vec2 at,
-                                             int zOrder);
     std::shared_ptr<engine::FiniteTimeAction> call(void (RodEvedLayer::*step)());
-    void effectBigWin(bool super);
-    void afterBigWin();
 
     int m_roomType = 0;
     SlotSession m_session;
+    WinPresentation m_win{*this, m_session};
 
     std::shared_ptr<engine::ui::Widget> m_layoutMain;
     std::shared_ptr<engine::ui::Widget> m_pnlSpin;
@@ -233,10 +229,10 @@ private:
     std::shared_ptr<engine::ui::Text> m_lblMoneyBet;
     std::shared_ptr<engine::ui::Text> m_lblTurnFree;
 
-    std::vector<std::shared_ptr<engine::Sprite>> m_cellSprites;
+    Reels m_reels;
 
     std::weak_ptr<engine::Node> m_leavingDialog;
 
-    std::shared_ptr<engine::ui::Widget> m_tableBet;     // "LayoutTableBet"
+    BetLinePanel m_betLines;
     std::shared_ptr<engine::ui::Widget> m_tablePrizes;  // "Panel_17"
 };
