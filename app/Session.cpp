@@ -57,6 +57,15 @@ void endSession(SessionEnd why) {
     closeGameHub();
 }
 
+bool takeBalanceChange(std::string_view change) {
+    const rapidjson::Document document = JsonReader::parse(change);
+    if (document.HasParseError()) return false;
+    const JsonReader reader(document);
+    if (reader.member("Type").int32() != 1) return false;
+    g_lTotalBit = reader.member("Balance").int64();
+    return true;
+}
+
 bool takeAccountBalance(std::string_view reply) {
     const rapidjson::Document document = JsonReader::parse(reply);
     if (document.HasParseError() || !document.IsObject()) return false;

@@ -51,3 +51,7 @@ void endSession(SessionEnd why);
 // A portal account reply ("GetAccountInfo") of the logged-in player: g_lTotalBit := its
 // "TotalBit". False, changing nothing, for another account or a text that is no such object.
 bool takeAccountBalance(std::string_view reply);
+
+// The mini games' "OnBalanceChange" text ({"Balance": n, "Type": t}): for Type 1, g_lTotalBit :=
+// its "Balance". False, changing nothing, for another type or a text that is not JSON.
+bool takeBalanceChange(std::string_view change);

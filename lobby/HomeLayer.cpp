@@ -412,12 +412,7 @@ void HomeLayer::onPayment(const engine::CustomEvent&) {
 }
 
 void HomeLayer::onChangeBalance(const engine::CustomEvent& event) {
-    const auto document = JsonReader::parse(event.data());
-    if (document.HasParseError()) return;
-    const JsonReader change(document);
-    if (change.member("Type").int32() != 1) return;
-    g_lTotalBit = change.member("Balance").int64();
-    refreshBalance();
+    if (takeBalanceChange(event.data())) refreshBalance();
 }
 
 void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
@@ -591,10 +586,7 @@ void HomeLayer::updateJackpot(double) {
 }
 
 void HomeLayer::getAccountInfo(const std::string& text) {
-    const auto document = JsonReader::parse(text);
-    if (document.HasParseError() || !document.IsObject()) return;
-    readAccountSummary(text);
-    afterLogin();
+    if (readAccountSummary(text)) afterLogin();
 }
 
 void HomeLayer::refreshBalance() {

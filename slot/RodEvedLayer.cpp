@@ -115,10 +115,6 @@ std::string jsonString(const std::string& text) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-std::shared_ptr<engine::FiniteTimeAction> removedAfter(double seconds) {
-    return engine::Sequence::create({engine::Delay::create(seconds), engine::RemoveSelf::create()});
-}
-
 void setLocked(const std::shared_ptr<Widget>& button, bool locked) {
     if (!button) return;
     button->setOpacity(locked ? kLockedOpacity : 255);
@@ -307,7 +303,7 @@ void RodEvedLayer::setJoinGame(const rapidjson::Value& object) {
     cover->setContentSize(kScreenSize);
     cover->setTouchEnabled(true);
     addChild(cover, kZOrderTouchCover);
-    cover->runAction(removedAfter(kFirstFreeSpinDelay));
+    cover->runAction(engine::RemoveSelf::after(kFirstFreeSpinDelay));
     delayFunction(*this, kFirstFreeSpinDelay, call(&RodEvedLayer::funcFreeSpin), engine::Action::kInvalidTag);
 }
 
@@ -333,7 +329,7 @@ void RodEvedLayer::Spin() {
                         : kNoInvocation;
     // A refused spin is answered without a result, a lost one not at all: neither may keep the
     // screen locked.
-    scheduleOnce([this](double) { abandonSpin(kSpinUnanswered); }, kSpinReplySeconds, kSpinTimer);
+    scheduleOnce([this](double) { abandonSpin(SpinLost::Unanswered); }, kSpinReplySeconds, kSpinTimer);
 }
 
 void RodEvedLayer::setResultSpin(const rapidjson::Value& object) {
@@ -411,17 +407,17 @@ void RodEvedLayer::onInvocationReply(const rapidjson::Value& reply) {
     const std::optional<int> number = JsonReader(reply).member("I").int32OrDecimal();
     const bool forSpin = m_session.spinInvocation != kNoInvocation && number == m_session.spinInvocation;
     if (code == kRefusedReconnect) {
-        if (forSpin) abandonSpin("");
+        if (forSpin) abandonSpin(SpinLost::Quietly);
         showLeavingDialog(kServerUnreachable);
         return;
     }
     // Any other answer that is no refusal precedes or follows the result, which still comes (or
     // the time-out gives the spin up).
     if (!forSpin || (!failed && *code >= 0)) return;
-    abandonSpin(code == kRefusedBalance ? kInsufficient : kSpinRefused);
+    abandonSpin(code == kRefusedBalance ? SpinLost::ShortBalance : SpinLost::Refused);
 }
 
-void RodEvedLayer::abandonSpin(const std::string& message) {
+void RodEvedLayer::abandonSpin(SpinLost why) {
     unschedule(kSpinTimer);
     SlotSession& s = m_session;
     s.spinInvocation = kNoInvocation;
@@ -433,10 +429,18 @@ void RodEvedLayer::abandonSpin(const std::string& message) {
     }
     lockSpinButtons(false);
     if (s.freeSpinsLeft == 0) setAutoSpinLook(true, true);
-    if (message == kInsufficient) {
-        showInsufficient();
-    } else if (!message.empty()) {
-        showMessage(*this, message);
+    switch (why) {
+        case SpinLost::Quietly:
+            break;
+        case SpinLost::ShortBalance:
+            showInsufficient();
+            break;
+        case SpinLost::Refused:
+            showMessage(*this, kSpinRefused);
+            break;
+        case SpinLost::Unanswered:
+            showMessage(*this, kSpinUnanswered);
+            break;
     }
     // Whether the stake was taken is the server's to say: show the balance it holds.
     if (g_nMyAccountId != 0)
@@ -486,7 +490,7 @@ bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
         showLeavingDialog(kDisconnected);
         closeGameHub();
         // A spin still waiting for its result gets none now; the dialog above says why.
-        if (isScheduled(kSpinTimer)) abandonSpin("");
+        if (isScheduled(kSpinTimer)) abandonSpin(SpinLost::Quietly);
         return false;
     }
     return true;
@@ -536,12 +540,7 @@ void RodEvedLayer::onTryReply(const std::shared_ptr<engine::HttpResponse>& respo
 // ---- 3. Balances, top-up and the side buttons -------------------------------------------------
 
 void RodEvedLayer::onChangeBalance(const engine::CustomEvent& event) {
-    const rapidjson::Document document = JsonReader::parse(event.data());
-    if (document.HasParseError()) return;
-    const JsonReader change(document);
-    if (change.member("Type").int32() != 1) return;
-    g_lTotalBit = change.member("Balance").int64();
-    showBalance(g_lTotalBit);
+    if (takeBalanceChange(event.data())) showBalance(g_lTotalBit);
 }
 
 void RodEvedLayer::touchPayment() {

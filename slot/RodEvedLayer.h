@@ -203,9 +203,12 @@ private:
     void onTryReply(const std::shared_ptr<engine::HttpResponse>& response, TryRequest request);
     // The one way out of this screen.
     void leave(Leave why);
-    // Ends a paid spin that will bring no result (refused, or unanswered for too long): the screen
-    // is idle again, auto spin off, and the balance is asked from the portal.
-    void abandonSpin(const std::string& message);
+    // Why a paid spin brings no result, and so what the player is told: nothing (another dialog
+    // says it), the insufficient-balance dialog, kSpinRefused or kSpinUnanswered.
+    enum class SpinLost { Quietly, ShortBalance, Refused, Unanswered };
+    // Ends such a spin: the screen is idle again, auto spin off, and the balance is asked from the
+    // portal.
+    void abandonSpin(SpinLost why);
     void sendTryJoin();
     void lockSpinButtons(bool locked);
     void setAutoSpinLook(bool bright, bool touchable);

@@ -44,10 +44,6 @@ int32_t rollingAmount(int64_t amount) {
     return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, INT32_MAX));
 }
 
-std::shared_ptr<engine::FiniteTimeAction> removedAfter(double seconds) {
-    return engine::Sequence::create({engine::Delay::create(seconds), engine::RemoveSelf::create()});
-}
-
 std::shared_ptr<engine::FiniteTimeAction> pulse(float scale, unsigned times) {
     return engine::Repeat::create(
         engine::Sequence::create({engine::ScaleTo::create(0.25, scale), engine::ScaleTo::create(0.25, 1.0f)}),
@@ -189,12 +185,12 @@ void WinPresentation::showLines() {
         auto picture = addFrame(*layer, lineFrame(line.LineID), kLinePosition, 0);
         picture->setOpacity(200);
         picture->setScale(1.5f);
-        picture->runAction(removedAfter(RodEvedLayer::kLineSeconds));
+        picture->runAction(engine::RemoveSelf::after(RodEvedLayer::kLineSeconds));
     }
     if (s.winAmount != 0 && !s.jackpotHit && !s.bigWin && !s.superWin) {
         auto money = MoneyNew::create(rollingAmount(s.winAmount), Vec2(640, 140), 1.0f, "atlast3.png");
         layer->addChild(money, 1);
-        money->runAction(removedAfter(RodEvedLayer::kLineSeconds));
+        money->runAction(engine::RemoveSelf::after(RodEvedLayer::kLineSeconds));
         playSound(10);
         playSound(6);
     }
@@ -225,7 +221,7 @@ void WinPresentation::showLine(int index) {
     auto picture = addFrame(*layer, lineFrame(line.LineID), kLinePosition, 1);
     picture->setOpacity(200);
     picture->setScale(1.25f);
-    picture->runAction(removedAfter(RodEvedLayer::kLineSeconds));
+    picture->runAction(engine::RemoveSelf::after(RodEvedLayer::kLineSeconds));
 
     const auto weak = engine::weakSelf(m_screen);
     const auto& cells = m_screen.getCellSprites();

@@ -1,11 +1,17 @@
 #include "engine/action/RemoveSelf.h"
 
+#include "engine/action/Delay.h"
+#include "engine/action/Sequence.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 std::shared_ptr<RemoveSelf> RemoveSelf::create() {
     return std::make_shared<RemoveSelf>();
+}
+
+std::shared_ptr<FiniteTimeAction> RemoveSelf::after(double seconds) {
+    return Sequence::create({Delay::create(seconds), create()});
 }
 
 void RemoveSelf::execute() {

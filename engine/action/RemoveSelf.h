@@ -10,6 +10,8 @@ namespace engine {
 class RemoveSelf : public ActionInstant {
 public:
     static std::shared_ptr<RemoveSelf> create();
+    // Waits `seconds`, then removes the target: the life of a picture shown for a while.
+    static std::shared_ptr<FiniteTimeAction> after(double seconds);
 
     std::shared_ptr<Action> clone() const override;
     std::shared_ptr<Action> reverse() const override;  // removes too
