@@ -29,8 +29,8 @@ public:
     // Where the picture goes: the account panel "pnlInfo", over the default avatar "imgAvatar".
     void bindAvatar(std::shared_ptr<engine::ui::Widget> accountPanel,
                     std::shared_ptr<engine::ui::Widget> defaultAvatar);
-    // Takes the host's result in onLoginFacebook while the screen lives, in the group the slot
-    // screen's entry removes.
+    // Takes the host's result in onLoginFacebook while the screen lives. Its group is emptied on
+    // the way into the slot screen, so the screen registers it again on every entry.
     void registerSelector();
     // Asks the host; its result arrives in onLoginFacebook.
     void loginFacebook();
