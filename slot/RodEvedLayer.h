@@ -4,13 +4,14 @@
 //
 // Contents of RodEvedLayer.cpp
 //   1. Building the screen and the room
-//   2. Session: join, spin, results, hub messages, try-play replies
+//   2. Session: join, spin, results, hub messages, try-play replies (SlotConnection talks to the
+//      room; the screen's entry points hand over to it)
 //   3. Balances, top-up and the side buttons
 //   4. Leaving
 //   5. Reels: the roll started (Reels holds the cells and rolls them)
 //   6. The payline panel (BetLinePanel) and the prize table
 //   7. The spin cycle: result step, end-of-spin step, auto spin, free spins
-//   8. Win presentation: its stages, run by WinPresentation; the bonus popup
+//   8. Win presentation: its stages and the bonus popup, run by WinPresentation
 //
 // The custom-event listeners it registers ("GameNotify", "OnBalanceChange", "EventPayment") are
 // process-wide and owned by the screen: every way out removes the screen's own (the lobby below
@@ -31,6 +32,7 @@
 #include "net/ProtocolNames.h"
 #include "slot/BetLinePanel.h"
 #include "slot/Reels.h"
+#include "slot/SlotConnection.h"
 #include "slot/SlotSession.h"
 #include "slot/WinPresentation.h"
 
@@ -92,7 +94,7 @@ public:
     static std::shared_ptr<RodEvedLayer> create();
     ~RodEvedLayer() override;
 
-    // ---- session
+    // ---- session (SlotConnection)
     void playNow();
     void setJoinGame(const rapidjson::Value& result);
     void Spin();
@@ -149,8 +151,23 @@ public:
     void funcFreeSpin();
     // The auto-spin button's picture: stop while auto spin is on.
     void setAutoSpinImage(bool on);
+    void lockSpinButtons(bool locked);  // "btnSpin" and "btnLineBet"
+    void unlockSpinButton();            // "btnSpin" alone: the try room keeps "btnLineBet" locked
+    void setAutoSpinLook(bool bright, bool touchable);
 
-    // ---- win presentation (WinPresentation runs it; these start its stages)
+    // ---- the labels and dialogs the session and the presentation change
+    void showBalance(int64_t balance);
+    void showJackpot();
+    // The prize table's own jackpot label, while the table is shown.
+    void showPrizeTableJackpot();
+    void showLineCount();
+    // A confirm dialog under the dialog tag; returned for whoever must know whether it is still up.
+    std::shared_ptr<engine::Node> showConfirm(const std::string& message, void (RodEvedLayer::*okAction)(),
+                                              void (RodEvedLayer::*closeAction)(),
+                                              const std::string& title = "");
+    void showInsufficient();
+
+    // ---- win presentation (WinPresentation runs it; these start its stages and the bonus popup)
     void showAllPrize();
     void showEachPrize();
     void showLine(int index);
@@ -181,42 +198,18 @@ private:
     void bindWidgets();
     void applyRoom();
     void setLabel(const std::shared_ptr<engine::ui::Text>& label, const std::string& text);
-    void showBalance(int64_t balance);
-    void showJackpot();
-    void showConfirm(const std::string& message, void (RodEvedLayer::*okAction)(),
-                     void (RodEvedLayer::*closeAction)(), const std::string& title = "");
-    void showInsufficient();
     // Listens for "EventPayment" and opens the top-up screen.
     void openPayment();
-    // One element of a hub message; false when the rest of the text must not be handled.
-    bool handleInvocation(const rapidjson::Value& invocation);
-    // The hub's answer to one of this screen's invocations ("I" with "R" or "E").
-    void onInvocationReply(const rapidjson::Value& reply);
-    // A dialog whose close leaves to the first screen, unless one is already up: the first reason
-    // the hub session ended is the one the player reads.
-    void showLeavingDialog(const std::string& message);
     // Back: to the screen below, never while a spin is running. SessionLost: the player has read
     // why the hub session ended; the first screen starts the session again.
     enum class Leave { Back, SessionLost };
-    enum class TryRequest { Join, Spin };
-    // The try room's replies share their failures; only a refused spin unlocks the spin button.
-    void onTryReply(const std::shared_ptr<engine::HttpResponse>& response, TryRequest request);
     // The one way out of this screen.
     void leave(Leave why);
-    // Why a paid spin brings no result, and so what the player is told: nothing (another dialog
-    // says it), the insufficient-balance dialog, kSpinRefused or kSpinUnanswered.
-    enum class SpinLost { Quietly, ShortBalance, Refused, Unanswered };
-    // Ends such a spin: the screen is idle again, auto spin off, and the balance is asked from the
-    // portal.
-    void abandonSpin(SpinLost why);
-    void sendTryJoin();
-    void lockSpinButtons(bool locked);
-    void setAutoSpinLook(bool bright, bool touchable);
-    std::shared_ptr<engine::FiniteTimeAction> call(void (RodEvedLayer::*step)());
 
     int m_roomType = 0;
     SlotSession m_session;
     WinPresentation m_win{*this, m_session};
+    SlotConnection m_connection{*this, m_session};
 
     std::shared_ptr<engine::ui::Widget> m_layoutMain;
     std::shared_ptr<engine::ui::Widget> m_pnlSpin;
@@ -233,8 +226,6 @@ private:
     std::shared_ptr<engine::ui::Text> m_lblTurnFree;
 
     Reels m_reels;
-
-    std::weak_ptr<engine::Node> m_leavingDialog;
 
     BetLinePanel m_betLines;
     std::shared_ptr<engine::ui::Widget> m_tablePrizes;  // "Panel_17"
