@@ -139,8 +139,9 @@ void RodEvedLayer::build() {
     m_session.selectedLines = settings.getString(stored::kBetLines, "");
     m_session.lineCount = settings.getInt(stored::kTotalLine, 0);
     if (m_session.selectedLines.empty()) {
-        m_session.selectedLines = "1";
+        // Nothing stored yet: payline 1 alone.
         m_session.lineCount = 1;
+        m_session.selectedLines = std::to_string(m_session.lineCount);
     }
     applyRoom();
     m_reels.fill(*m_pnlSpin, m_session.roomPrefix);
@@ -241,45 +242,7 @@ void RodEvedLayer::showInsufficient() {
     showConfirm(kInsufficient, &RodEvedLayer::funcNapThem, nullptr);
 }
 
-// ---- 2. Session: SlotConnection talks to the room; these are its entry points -----------------
-
-void RodEvedLayer::playNow() {
-    m_connection.playNow();
-}
-
-void RodEvedLayer::setJoinGame(const rapidjson::Value& result) {
-    m_connection.setJoinGame(result);
-}
-
-void RodEvedLayer::Spin() {
-    m_connection.Spin();
-}
-
-void RodEvedLayer::setResultSpin(const rapidjson::Value& result) {
-    m_connection.setResultSpin(result);
-}
-
-void RodEvedLayer::setFinishBonus() {
-    m_connection.setFinishBonus();
-}
-
-void RodEvedLayer::onSocket(const engine::CustomEvent& event) {
-    m_connection.onSocket(event);
-}
-
-void RodEvedLayer::onAccountReply(std::shared_ptr<engine::HttpResponse> response) {
-    m_connection.onAccountReply(response);
-}
-
-void RodEvedLayer::onJoinReply(std::shared_ptr<engine::HttpResponse> response) {
-    m_connection.onTryReply(response, SlotConnection::TryRequest::Join);
-}
-
-void RodEvedLayer::onSpinReply(std::shared_ptr<engine::HttpResponse> response) {
-    m_connection.onTryReply(response, SlotConnection::TryRequest::Spin);
-}
-
-// ---- 3. Balances, top-up and the side buttons -------------------------------------------------
+// ---- 2. Balances, top-up and the side buttons -------------------------------------------------
 
 void RodEvedLayer::onChangeBalance(const engine::CustomEvent& event) {
     if (takeBalanceChange(event.data())) showBalance(g_lTotalBit);
@@ -318,7 +281,7 @@ void RodEvedLayer::touchNews() {
     engine::UrlOpener::open(config::text({"news"}));
 }
 
-// ---- 4. Leaving -------------------------------------------------------------------------------
+// ---- 3. Leaving -------------------------------------------------------------------------------
 
 void RodEvedLayer::touchBackHome() {
     leave(Leave::Back);
@@ -347,7 +310,7 @@ void RodEvedLayer::leave(Leave why) {
     director.popToRootScene();
 }
 
-// ---- 5. Reels ---------------------------------------------------------------------------------
+// ---- 4. Reels ---------------------------------------------------------------------------------
 
 Vec2 RodEvedLayer::getPostison(int index) {
     return Reels::cellCentre(index);
@@ -385,7 +348,7 @@ void RodEvedLayer::delayFunction(engine::Node& target, double seconds,
     target.runAction(sequence);
 }
 
-// ---- 6. The payline panel (BetLinePanel) and the prize table ----------------------------------
+// ---- 5. The payline panel (BetLinePanel) and the prize table ----------------------------------
 
 void RodEvedLayer::touchChooseLine() {
     m_betLines.open(
@@ -437,7 +400,7 @@ void RodEvedLayer::touchTablePrize() {
     showPrizeTableJackpot();
 }
 
-// ---- 7. The spin cycle ------------------------------------------------------------------------
+// ---- 6. The spin cycle ------------------------------------------------------------------------
 
 void RodEvedLayer::lockSpinButtons(bool locked) {
     setLocked(m_btnSpin, locked);
@@ -560,58 +523,4 @@ void RodEvedLayer::funcFreeSpin() {
     lockSpinButtons(true);
     setAutoSpinLook(false, false);
     Spin();
-}
-
-// ---- 8. Win presentation ----------------------------------------------------------------------
-
-void RodEvedLayer::removeNode(engine::Node& node) {
-    node.removeFromParent();
-}
-
-void RodEvedLayer::showAllPrize() {
-    m_win.show(WinPresentation::Stage::Lines);
-}
-
-void RodEvedLayer::showEachPrize() {
-    m_win.showEachLine();
-}
-
-void RodEvedLayer::showLine(int index) {
-    m_win.showLine(index);
-}
-
-void RodEvedLayer::endEffectShowLine(engine::Node& cellSprite) {
-    WinPresentation::endShowLine(cellSprite);
-}
-
-void RodEvedLayer::effectJackpot() {
-    m_win.show(WinPresentation::Stage::Jackpot);
-}
-
-void RodEvedLayer::effectBigWin1() {
-    m_win.show(WinPresentation::Stage::BigWin);
-}
-
-void RodEvedLayer::effectBigWin2() {
-    m_win.show(WinPresentation::Stage::SuperWin);
-}
-
-void RodEvedLayer::effectFreeSpin() {
-    m_win.show(WinPresentation::Stage::FreeSpins);
-}
-
-void RodEvedLayer::effectBonusGame() {
-    m_win.show(WinPresentation::Stage::Bonus);
-}
-
-void RodEvedLayer::showBonusGame() {
-    m_win.showBonusPopup();
-}
-
-void RodEvedLayer::waitEndBonus(double) {
-    m_win.countDownBonus();
-}
-
-void RodEvedLayer::removePopupBonus() {
-    m_win.closeBonusPopup();
 }

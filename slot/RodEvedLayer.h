@@ -3,15 +3,15 @@
 // pushed over the home screen and pops back to it.
 //
 // Contents of RodEvedLayer.cpp
-//   1. Building the screen and the room
-//   2. Session: join, spin, results, hub messages, try-play replies (SlotConnection talks to the
-//      room; the screen's entry points hand over to it)
-//   3. Balances, top-up and the side buttons
-//   4. Leaving
-//   5. Reels: the roll started (Reels holds the cells and rolls them)
-//   6. The payline panel (BetLinePanel) and the prize table
-//   7. The spin cycle: result step, end-of-spin step, auto spin, free spins
-//   8. Win presentation: its stages and the bonus popup, run by WinPresentation
+//   1. Building the screen and the room; the labels and dialogs its pieces change
+//   2. Balances, top-up and the side buttons
+//   3. Leaving
+//   4. Reels: the roll started (Reels holds the cells and rolls them)
+//   5. The payline panel (BetLinePanel) and the prize table
+//   6. The spin cycle: result step, end-of-spin step, auto spin, free spins
+// The session (join, spin, results, hub messages, try-play replies) is SlotConnection's, the win
+// presentation and the bonus popup WinPresentation's: the screen's entry points for them, below,
+// hand over.
 //
 // The custom-event listeners it registers ("GameNotify", "OnBalanceChange", "EventPayment") are
 // process-wide and owned by the screen: every way out removes the screen's own (the lobby below
@@ -94,17 +94,24 @@ public:
     static std::shared_ptr<RodEvedLayer> create();
     ~RodEvedLayer() override;
 
-    // ---- session (SlotConnection)
-    void playNow();
-    void setJoinGame(const rapidjson::Value& result);
-    void Spin();
-    void setResultSpin(const rapidjson::Value& result);
-    void onSocket(const engine::CustomEvent& event);
+    // ---- session: SlotConnection talks to the room
+    void playNow() { m_connection.playNow(); }
+    void setJoinGame(const rapidjson::Value& result) { m_connection.setJoinGame(result); }
+    void Spin() { m_connection.Spin(); }
+    void setResultSpin(const rapidjson::Value& result) { m_connection.setResultSpin(result); }
+    void onSocket(const engine::CustomEvent& event) { m_connection.onSocket(event); }
     // Each request has its own handler; the request's tag names it in the log.
-    void onAccountReply(std::shared_ptr<engine::HttpResponse> response);
-    void onJoinReply(std::shared_ptr<engine::HttpResponse> response);  // the try room's
-    void onSpinReply(std::shared_ptr<engine::HttpResponse> response);  // the try room's
-    void setFinishBonus();
+    void onAccountReply(std::shared_ptr<engine::HttpResponse> response) {
+        m_connection.onAccountReply(response);
+    }
+    // The try room's.
+    void onJoinReply(std::shared_ptr<engine::HttpResponse> response) {
+        m_connection.onTryReply(response, SlotConnection::TryRequest::Join);
+    }
+    void onSpinReply(std::shared_ptr<engine::HttpResponse> response) {
+        m_connection.onTryReply(response, SlotConnection::TryRequest::Spin);
+    }
+    void setFinishBonus() { m_connection.setFinishBonus(); }
 
     // ---- balances, top-up, side buttons
     void onChangeBalance(const engine::CustomEvent& event);
@@ -167,20 +174,20 @@ public:
                                               const std::string& title = "");
     void showInsufficient();
 
-    // ---- win presentation (WinPresentation runs it; these start its stages and the bonus popup)
-    void showAllPrize();
-    void showEachPrize();
-    void showLine(int index);
-    void endEffectShowLine(engine::Node& cellSprite);
-    static void removeNode(engine::Node& node);
-    void effectJackpot();
-    void effectBigWin1();
-    void effectBigWin2();
-    void effectFreeSpin();
-    void effectBonusGame();
-    void showBonusGame();
-    void waitEndBonus(double seconds);
-    void removePopupBonus();
+    // ---- win presentation: WinPresentation runs its stages and the bonus popup
+    void showAllPrize() { m_win.show(WinPresentation::Stage::Lines); }
+    void showEachPrize() { m_win.showEachLine(); }
+    void showLine(int index) { m_win.showLine(index); }
+    void endEffectShowLine(engine::Node& cellSprite) { WinPresentation::endShowLine(cellSprite); }
+    static void removeNode(engine::Node& node) { node.removeFromParent(); }
+    void effectJackpot() { m_win.show(WinPresentation::Stage::Jackpot); }
+    void effectBigWin1() { m_win.show(WinPresentation::Stage::BigWin); }
+    void effectBigWin2() { m_win.show(WinPresentation::Stage::SuperWin); }
+    void effectFreeSpin() { m_win.show(WinPresentation::Stage::FreeSpins); }
+    void effectBonusGame() { m_win.show(WinPresentation::Stage::Bonus); }
+    void showBonusGame() { m_win.showBonusPopup(); }
+    void waitEndBonus(double) { m_win.countDownBonus(); }
+    void removePopupBonus() { m_win.closeBonusPopup(); }
 
     // ---- for tests and tools
     const SlotSession& session() const { return m_session; }
