@@ -18,7 +18,6 @@
 #include "engine/host/ScreenAwake.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/Panel.h"
-#include "engine/ui/Text.h"
 #include "net/Http.h"
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
