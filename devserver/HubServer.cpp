@@ -183,8 +183,14 @@ std::shared_ptr<WebSocketListener> HubServer::upgrade(const HttpRequest& request
         refusal = HttpReply::text(401, "Bạn chưa đăng nhập.");
         return nullptr;
     }
+    // A connection of the game hub or the chat names its one hub; a mini-game client names one hub
+    // or, as a general client of the protocol does, every hub it will call.
     const auto names = hubNamesOf(request.param("connectionData"));
-    Hub* hub = names.size() == 1 ? findHub(names.front()) : nullptr;
+    const bool named = names.size() == 1 || (m_scope == Scope::EveryHub && !names.empty());
+    Hub* hub = named ? findHub(names.front()) : nullptr;
+    if (hub &&
+        !std::all_of(names.begin(), names.end(), [&](const std::string& name) { return findHub(name); }))
+        hub = nullptr;
     if (!hub) {
         refusal = HttpReply::text(400, "Không có hub này.");
         return nullptr;
