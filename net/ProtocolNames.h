@@ -64,3 +64,23 @@ inline constexpr const char* kClosed = "closed";
 inline constexpr const char* kError = "error";
 
 }  // namespace hub
+
+// The mini games: one hub each on one shared connection. The configuration document names each
+// game's address and hub under its key; the game id is an argument of the list requests.
+namespace minigame {
+
+struct Game {
+    int id;
+    const char* configKey;
+    const char* hub;
+    const char* hideMethod;
+};
+inline constexpr Game kTaiXiu{15, "taixiu", "taiXiuHub", "HideLuckyDice"};
+inline constexpr Game kPokerSlot{16, "pokerslot", "miniPokerHub", "HidePokerSlot"};
+inline constexpr Game kCardSlot{25, "cardslot", "hiLoHub", "HideCardSlot"};
+
+// Client to server, on every game's hub: [bet type, game id, count].
+inline constexpr const char* kGetTopAccounts = "GetTopAccounts";
+inline constexpr const char* kGetAccountHistory = "GetAccountHistory";
+
+}  // namespace minigame
