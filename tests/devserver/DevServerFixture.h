@@ -45,6 +45,7 @@ protected:
         options.port = 0;
         options.seed = 7;
         options.seedFile = std::string(VANTOR_SOURCE_DIR) + "/devserver/seed.json";
+        adjustOptions(options);
         server = std::make_unique<devserver::DevServer>(options);
         server->start();
         m_thread = std::thread([this] { server->run(false); });
@@ -59,6 +60,9 @@ protected:
         std::filesystem::remove_all(m_data);
         resetSessionState();
     }
+
+    // A fixture's own settings of the server (shorter dice rounds, ...) before it starts.
+    virtual void adjustOptions(devserver::DevOptions&) {}
 
     std::string base() const { return server->addresses().base(); }
     std::string configUrl(bool primary = true) const {
