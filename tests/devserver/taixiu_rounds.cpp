@@ -523,6 +523,37 @@ TEST_F(TaiXiuTest, AClosedGameHearsNothingUntilItOpensAgain) {
     EXPECT_EQ(session(*client, 1)[0]["GameSessionID"].GetInt64(), result.session + 1);
 }
 
+TEST_F(TaiXiuTest, ARoundCutOffByAStopIsRolledAndPaidWhenTheServerStartsAgain) {
+    const Player demo = player("demo1", "demo123");
+    auto client = miniGames(demo.cookie);
+    const int64_t held = balanceIn(*client, kBit);
+    ASSERT_EQ(call(*client, names::kGetCurrentRooms, "1"), "null");
+    const int64_t cutOff = pushed(*client, names::kCurrentSession)[0]["GameSessionID"].GetInt64();
+    ASSERT_EQ(call(*client, names::kSetBet, "1,2,2000"), "0");
+    client.reset();
+    restartServer();
+
+    // The new server's first roll, from the same seed, is the cut-off round's.
+    const auto dice = devserver::taixiu::DiceSource(7).roll();
+    const int64_t prize = dice.winner() == kTai ? 3960 : 0;
+    client = miniGames(demo.cookie);
+    ASSERT_EQ(call(*client, names::kGetAccountResult, std::to_string(cutOff)), "null");
+    const auto results = pushed(*client, names::kResultOfAccount);
+    ASSERT_EQ(results.Size(), 1u);
+    EXPECT_EQ(results[0][0]["BetValue"].GetInt(), 2000);
+    EXPECT_EQ(results[0][0]["PrizeValue"].GetInt(), prize) << "sum " << dice.sum();
+    EXPECT_EQ(results[0][0]["Balance"].GetInt64(), held - 2000 + prize);
+    ASSERT_EQ(call(*client, names::kGetCurrentRooms, "1"), "null");
+    const auto strip = latest(*client, names::kGameHistory);
+    ASSERT_TRUE(strip.IsArray() && strip[0].Size() == 1);
+    EXPECT_EQ(strip[0][0]["GameSessionID"].GetInt64(), cutOff);
+    EXPECT_EQ(strip[0][0]["DiceSum"].GetInt(), dice.sum());
+    const auto now = latest(*client, names::kCurrentSession);
+    EXPECT_EQ(now[0]["GameSessionID"].GetInt64(), cutOff + 1);
+    EXPECT_EQ(now[0]["GameStatus"].GetInt(), 1);
+    expectConserved("after the restart");
+}
+
 TEST_F(TaiXiuTest, ThePublishedClientBetsAndSeesItsResult) {
     const Player demo = player("demo1", "demo123");
     testsupport::NodePeer peer;
