@@ -44,6 +44,22 @@ std::string sideName(int side) {
     return side == taixiu::kTai ? "Tài" : "Xỉu";
 }
 
+// Adds one element to a comma-separated JSON list.
+void addItem(std::string& list, const std::string& item) {
+    if (!list.empty()) list += ',';
+    list += item;
+}
+
+// A list's rows as a JSON array; none when the store fails (the list is asked for again).
+template <class Build>
+std::string rowsOrNone(Build build) {
+    try {
+        return "[" + build() + "]";
+    } catch (const DatabaseError&) {
+        return "[]";
+    }
+}
+
 // What a player holds of one round in one currency.
 struct Holding {
     int side = 0;
@@ -69,9 +85,14 @@ TaiXiuHub::TaiXiuHub(EventLoop& loop, Store& store, HubServer& server, const Dev
     schedule();
     m_loop.every(std::chrono::seconds(1), [this, alive = std::weak_ptr(m_alive)] {
         if (alive.expired() || m_status != kBetting) return;
-        const std::string rooms = roomsText();
-        tellWatchers(
-            [&](HubConnection& connection) { invokeClient(connection, names::kCurrentRoomsInfo, rooms); });
+        try {
+            const std::string rooms = roomsText();
+            tellWatchers([&](HubConnection& connection) {
+                invokeClient(connection, names::kCurrentRoomsInfo, rooms);
+            });
+        } catch (const DatabaseError&) {
+            // the next second tells them
+        }
     });
 }
 
@@ -101,27 +122,19 @@ void TaiXiuHub::openRound() {
 void TaiXiuHub::nextPhase() {
     ++m_generation;
     try {
-        if (m_status == kBetting) {
-            m_status = kClosed;
-            m_phaseEnd = Clock::now() + m_phases.closed;
-            tellWatchers([&](HubConnection& connection) { sayPhase(connection); });
-        } else if (m_status == kClosed) {
-            finishRound(m_session);
-            m_status = kResult;
-            m_phaseEnd = Clock::now() + m_phases.result;
-            tellWatchers([&](HubConnection& connection) { sayPhase(connection); });
-        } else {
+        if (m_status == kResult) {
             openRound();
-            tellWatchers([&](HubConnection& connection) { sayPhase(connection); });
+        } else {
+            if (m_status == kClosed) finishRound(m_session);
+            m_status = m_status == kBetting ? kClosed : kResult;
+            m_phaseEnd = Clock::now() + (m_status == kClosed ? m_phases.closed : m_phases.result);
         }
+        tellWatchers([&](HubConnection& connection) { sayPhase(connection); });
     } catch (const std::exception& failure) {
-        // The clock goes on; a round the store could not finish is finished at the next start.
+        // The store failed: a phase that could not change is tried again in a second.
         std::fprintf(stderr, "vantor-devserver: dice round %lld: %s\n", static_cast<long long>(m_session),
                      failure.what());
-        if (m_status == kClosed) {
-            m_status = kResult;
-            m_phaseEnd = Clock::now() + m_phases.result;
-        }
+        if (m_phaseEnd <= Clock::now()) m_phaseEnd = Clock::now() + std::chrono::seconds(1);
     }
     schedule();
 }
@@ -251,12 +264,11 @@ std::string TaiXiuHub::roomsText() {
     }
     std::string text;
     for (const int currency : kCurrencies) {
-        if (!text.empty()) text += ',';
-        text += "[{\"BetType\":" + std::to_string(currency) +
-                ",\"TotalBetValue1\":" + std::to_string(total[currency][taixiu::kXiu]) +
-                ",\"TotalBetValue2\":" + std::to_string(total[currency][taixiu::kTai]) +
-                ",\"TotalAccount1\":" + std::to_string(players[currency][taixiu::kXiu]) +
-                ",\"TotalAccount2\":" + std::to_string(players[currency][taixiu::kTai]) + "}]";
+        addItem(text, "[{\"BetType\":" + std::to_string(currency) +
+                          ",\"TotalBetValue1\":" + std::to_string(total[currency][taixiu::kXiu]) +
+                          ",\"TotalBetValue2\":" + std::to_string(total[currency][taixiu::kTai]) +
+                          ",\"TotalAccount1\":" + std::to_string(players[currency][taixiu::kXiu]) +
+                          ",\"TotalAccount2\":" + std::to_string(players[currency][taixiu::kTai]) + "}]");
     }
     return text;
 }
@@ -269,10 +281,9 @@ std::string TaiXiuHub::historyText() {
     query.bind(1, kHistoryLength);
     while (query.step()) {
         const int64_t sum = query.integer(1);
-        if (!rows.empty()) rows += ',';
-        rows += "{\"GameSessionID\":" + std::to_string(query.integer(0)) +
-                ",\"DiceSum\":" + std::to_string(sum) +
-                ",\"LocationIDWin\":" + std::to_string(sum >= 11 ? taixiu::kTai : taixiu::kXiu) + "}";
+        addItem(rows, "{\"GameSessionID\":" + std::to_string(query.integer(0)) +
+                          ",\"DiceSum\":" + std::to_string(sum) + ",\"LocationIDWin\":" +
+                          std::to_string(sum >= 11 ? taixiu::kTai : taixiu::kXiu) + "}");
     }
     return "[" + rows + "]";
 }
@@ -301,9 +312,13 @@ std::string TaiXiuHub::betsText(int64_t accountId, int currency) {
 
 std::optional<Hub::Result> TaiXiuHub::invokeGame(HubConnection& connection, const std::string& method,
                                                  const rapidjson::Value& arguments) {
-    if (method == names::kGetCurrentRooms) return rooms(connection, arguments);
-    if (method == names::kSetBet) return bet(connection, arguments);
-    if (method == names::kGetAccountResult) return accountResult(connection, arguments);
+    try {
+        if (method == names::kGetCurrentRooms) return rooms(connection, arguments);
+        if (method == names::kSetBet) return bet(connection, arguments);
+        if (method == names::kGetAccountResult) return accountResult(connection, arguments);
+    } catch (const DatabaseError&) {
+        return Result::ok(std::to_string(kInternalError));
+    }
     return std::nullopt;
 }
 
@@ -373,15 +388,14 @@ Hub::Result TaiXiuHub::accountResult(HubConnection& connection, const rapidjson:
     query.bind(1, *session).bind(2, account);
     while (query.step()) {
         const int currency = static_cast<int>(query.integer(0));
-        if (!results.empty()) results += ',';
-        results += "[{\"AccountID\":" + std::to_string(account) +
-                   ",\"GameSessionID\":" + std::to_string(*session) +
-                   ",\"Balance\":" + std::to_string(m_store.balance(account, currency)) +
-                   ",\"BetType\":" + std::to_string(currency) +
-                   ",\"LocationID\":" + std::to_string(query.integer(1)) +
-                   ",\"BetValue\":" + std::to_string(query.integer(2)) +
-                   ",\"RefundValue\":" + std::to_string(query.integer(3)) +
-                   ",\"PrizeValue\":" + std::to_string(query.integer(4)) + "}]";
+        addItem(results, "[{\"AccountID\":" + std::to_string(account) +
+                             ",\"GameSessionID\":" + std::to_string(*session) +
+                             ",\"Balance\":" + std::to_string(m_store.balance(account, currency)) +
+                             ",\"BetType\":" + std::to_string(currency) +
+                             ",\"LocationID\":" + std::to_string(query.integer(1)) +
+                             ",\"BetValue\":" + std::to_string(query.integer(2)) +
+                             ",\"RefundValue\":" + std::to_string(query.integer(3)) +
+                             ",\"PrizeValue\":" + std::to_string(query.integer(4)) + "}]");
     }
     invokeClient(connection, names::kResultOfAccount, results);
     return Result::ok("null");
@@ -399,42 +413,46 @@ void TaiXiuHub::disconnected(HubConnection& connection) {
 
 // Each player's biggest prize in the currency, biggest first.
 std::string TaiXiuHub::topWinnerRows(int currency, int count) {
-    std::string rows;
-    Database::Query query(m_store.database(),
-                          "SELECT account_id, MAX(prize) AS best FROM taixiu_results WHERE currency = ? AND "
-                          "prize > 0 GROUP BY account_id ORDER BY best DESC, MIN(session_id) LIMIT ?");
-    query.bind(1, currency).bind(2, count);
-    while (query.step()) {
-        const auto account = m_store.accountById(query.integer(0));
-        std::string shown = account ? account->fullName : "";
-        if (shown.empty() && account) shown = account->userName;
-        if (!rows.empty()) rows += ',';
-        rows += "{\"UserFullName\":" + jsonString(shown) +
-                ",\"PrizeValue\":" + std::to_string(query.integer(1)) + "}";
-    }
-    return "[" + rows + "]";
+    return rowsOrNone([&] {
+        std::string rows;
+        Database::Query query(
+            m_store.database(),
+            "SELECT account_id, MAX(prize) AS best FROM taixiu_results WHERE currency = ? AND "
+            "prize > 0 GROUP BY account_id ORDER BY best DESC, MIN(session_id) LIMIT ?");
+        query.bind(1, currency).bind(2, count);
+        while (query.step()) {
+            const auto account = m_store.accountById(query.integer(0));
+            std::string shown = account ? account->fullName : "";
+            if (shown.empty() && account) shown = account->userName;
+            addItem(rows, "{\"UserFullName\":" + jsonString(shown) +
+                              ",\"PrizeValue\":" + std::to_string(query.integer(1)) + "}");
+        }
+        return rows;
+    });
 }
 
 // The player's finished rounds in the currency, newest first.
 std::string TaiXiuHub::accountHistoryRows(int64_t accountId, int currency, int count) {
-    std::string rows;
-    Database::Query query(m_store.database(),
-                          "SELECT r.session_id, s.started_at, r.side, s.dice1 + s.dice2 + s.dice3, r.bet, "
-                          "r.refund, r.prize FROM taixiu_results r JOIN taixiu_sessions s ON s.id = "
-                          "r.session_id WHERE r.account_id = ? AND r.currency = ? ORDER BY r.session_id DESC "
-                          "LIMIT ?");
-    query.bind(1, accountId).bind(2, currency).bind(3, count);
-    while (query.step()) {
-        if (!rows.empty()) rows += ',';
-        rows += "{\"GameSessionID\":" + std::to_string(query.integer(0)) +
-                ",\"StartTime\":" + jsonString(isoTime(query.integer(1))) +
-                ",\"LocationName\":" + jsonString(sideName(static_cast<int>(query.integer(2)))) +
-                ",\"Result\":" + jsonString(std::to_string(query.integer(3))) +
-                ",\"TotalBetValue\":" + std::to_string(query.integer(4)) +
-                ",\"RefundValue\":" + std::to_string(query.integer(5)) +
-                ",\"PrizeValue\":" + std::to_string(query.integer(6)) + "}";
-    }
-    return "[" + rows + "]";
+    return rowsOrNone([&] {
+        std::string rows;
+        Database::Query query(
+            m_store.database(),
+            "SELECT r.session_id, s.started_at, r.side, s.dice1 + s.dice2 + s.dice3, r.bet, "
+            "r.refund, r.prize FROM taixiu_results r JOIN taixiu_sessions s ON s.id = "
+            "r.session_id WHERE r.account_id = ? AND r.currency = ? ORDER BY r.session_id "
+            "DESC LIMIT ?");
+        query.bind(1, accountId).bind(2, currency).bind(3, count);
+        while (query.step())
+            addItem(rows,
+                    "{\"GameSessionID\":" + std::to_string(query.integer(0)) +
+                        ",\"StartTime\":" + jsonString(isoTime(query.integer(1))) +
+                        ",\"LocationName\":" + jsonString(sideName(static_cast<int>(query.integer(2)))) +
+                        ",\"Result\":" + jsonString(std::to_string(query.integer(3))) +
+                        ",\"TotalBetValue\":" + std::to_string(query.integer(4)) +
+                        ",\"RefundValue\":" + std::to_string(query.integer(5)) +
+                        ",\"PrizeValue\":" + std::to_string(query.integer(6)) + "}");
+        return rows;
+    });
 }
 
 // ---- development --------------------------------------------------------------------------------
