@@ -54,7 +54,9 @@ void addItem(std::string& list, const std::string& item) {
 template <class Build>
 std::string rowsOrNone(Build build) {
     try {
-        return "[" + build() + "]";
+        std::string list = "[";
+        list += build();
+        return list + "]";
     } catch (const DatabaseError&) {
         return "[]";
     }

@@ -261,8 +261,7 @@ TEST_F(TaiXiuTest, EachBetGetsItsAnswerAndOnlyAcceptedOnesMoveMoney) {
     // The accepted bets' last word: the player's whole side and what is left.
     drain(*client, names::kBetOfAccount);
     ASSERT_EQ(call(*client, names::kSetBet, "1,2,10"), "-102") << "the round's limit is reached";
-    const auto bets = parseJsonText(client->clientCall(names::kBetOfAccount, 0ms).value_or("none"));
-    EXPECT_TRUE(bets.IsNull()) << "a refused bet says nothing";
+    EXPECT_FALSE(client->clientCall(names::kBetOfAccount, 0ms)) << "a refused bet says nothing";
     const int64_t staked = 1000 + 40000000 + 9999000;
     EXPECT_EQ(balanceIn(*client, kBit), bit + 95000000 - staked);
     ASSERT_EQ(call(*client, names::kGetCurrentRooms, "1"), "null");
@@ -272,7 +271,14 @@ TEST_F(TaiXiuTest, EachBetGetsItsAnswerAndOnlyAcceptedOnesMoveMoney) {
     EXPECT_EQ(own[0][0]["LocationID"].GetInt(), kTai);
     EXPECT_EQ(own[0][0]["BetValue"].GetInt(), staked);
     EXPECT_EQ(own[0][0]["BetType"].GetInt(), kBit);
-    EXPECT_EQ(balanceIn(*client, kBac), bac - 1000);
+    // An accepted bet's own word: the side's whole stake and the balance left, in its currency.
+    drain(*client, names::kBetOfAccount);
+    ASSERT_EQ(call(*client, names::kSetBet, "2,1,2000"), "0");
+    const auto bacBets = pushed(*client, names::kBetOfAccount, 0ms);
+    EXPECT_EQ(bacBets[0][0]["LocationID"].GetInt(), kXiu);
+    EXPECT_EQ(bacBets[0][0]["BetValue"].GetInt(), 3000);
+    EXPECT_EQ(bacBets[0][0]["BetType"].GetInt(), kBac);
+    EXPECT_EQ(bacBets[1].GetInt64(), bac - 3000);
 
     struct Other {
         const char* method;
