@@ -51,7 +51,8 @@ public:
     void onMiniGameSocket(const std::string& text);
     // One invocation for the game: `args` is the entry's "A" (or the reply's "R"), `raw` the whole
     // message text (empty for a reply). The result is not used.
-    virtual int onDataMiniGame(const rapidjson::Value& args, const std::string& method, const std::string& raw) = 0;
+    virtual int onDataMiniGame(const rapidjson::Value& args, const std::string& method,
+                               const std::string& raw) = 0;
 
     // Sends the invocation when the connection is open, then counts it; false (nothing sent, nothing
     // counted) otherwise.
@@ -73,6 +74,11 @@ protected:
     // The game's hub name, read from "hub" under its configuration key (each game calls it when it
     // is built).
     void readHubName(const char* configKey);
+    // Composes {"H","M","A","I"} with the counter under the lock, then sends it (miniGamesSocketSend).
+    // `arguments` is the inside of "A", written as JSON.
+    bool invoke(const std::string& hub, const char* method, const std::string& arguments);
+    // Ends this game's subscription (closing, an error); harmless when there is none.
+    void unsubscribe();
 
     // The two-step list fetch. Start: the first reply is emptied and the list of bet type 1 asked
     // for; the waiting dialog shows before sending (`loadingFirst`, the dice game) or only when the
@@ -99,7 +105,9 @@ protected:
     std::string m_strHubName;
 
 private:
+    // A dragged panel's position kept so that a third of it (of `panel` size) stays on screen.
+    static engine::Vec2 clampToScreen(engine::Vec2 position, engine::Size panel);
+
     engine::EventDispatcher::ListenerId m_listener = 0;
     engine::TouchDispatcher::ListenerId m_dragListener = 0;  // the panel's touch listener; 0 when none
-    engine::ui::Widget* m_dragPanel = nullptr;
 };
