@@ -17,6 +17,7 @@ const std::vector<Job>& allJobs() {
         {"cards", genCards},
         {"slot ui", genSlotUi},
         {"mini game ui", genMiniGameUi},
+        {"mini game popup", genMiniGamePopup},
         {"buttons", genButtons},
         {"panels", genPanels},
         {"icons", genIcons},

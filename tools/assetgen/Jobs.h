@@ -37,6 +37,8 @@ void genDiceRoll(Output& out);
 // art/MiniGames.cpp
 void genTaiXiuArt(Output& out);
 void genMiniGameUi(Output& out);
+// art/MiniGamePanels.cpp
+void genMiniGamePopup(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);

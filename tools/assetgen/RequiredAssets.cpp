@@ -68,6 +68,13 @@ constexpr Family kFamilies[] = {
     {"MiniGames/tai_history_current.png", 0, -1, AssetKind::File, ""},
     {"MiniGames/xiu_history.png", 0, -1, AssetKind::File, ""},
     {"MiniGames/xiu_history_current.png", 0, -1, AssetKind::File, ""},
+    // the mini games' list popup
+    {"MiniGames/popup/frame.png", 0, -1, AssetKind::File, ""},
+    {"MiniGames/popup/header.png", 0, -1, AssetKind::File, ""},
+    {"MiniGames/popup/btnBit.png", 0, -1, AssetKind::File, ""},
+    {"MiniGames/popup/btnBac.png", 0, -1, AssetKind::File, ""},
+    {"MiniGames/popup/btnClose.png", 0, -1, AssetKind::File, ""},
+    {"MiniGames/popup/btnClose_pressed.png", 0, -1, AssetKind::File, ""},
     // edit boxes and chat
     {"dangnhap/edtLogin.png", 0, -1, AssetKind::File, ""},
     {"dangnhap/edtForgot.png", 0, -1, AssetKind::File, ""},
