@@ -143,14 +143,15 @@ protected:
         auto game = std::dynamic_pointer_cast<TaiXiu>(launcher.getChildByName("TAI_XIU"));
         if (!game) return nullptr;
         EXPECT_TRUE(stepUntil([&] { return game->getGameStatus() != -1; }));
+        EXPECT_TRUE(waitForAnswers());
+        frames(MiniGames::kListSeconds);  // the list closed again
         return game;
     }
 
-    // Frames of no time until `sent` invocations more than `before` have been answered: the
-    // answers come in order, after what the hub pushed during each call.
-    bool waitForAnswers(int count) {
-        const int target = answers + count;
-        return stepUntil([&] { return answers >= target; });
+    // Frames of no time until every invocation sent (g_nMiniGameIndexWs counts them) has had its
+    // answer; what the hub pushed during a call comes before the call's answer.
+    bool waitForAnswers() {
+        return stepUntil([&] { return answers >= g_nMiniGameIndexWs; });
     }
 
     void SetUp() override {
