@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "app/Events.h"
 #include "app/GameConfig.h"
 #include "app/ScreenHelpers.h"
 #include "app/Session.h"
+#include "engine/network/NetworkActivity.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widget.h"
 #include "minigames/Popup.h"
@@ -45,10 +47,28 @@ std::string listArguments(int betType, int gameId, int count) {
     return std::to_string(betType) + "," + std::to_string(gameId) + "," + std::to_string(count);
 }
 
+// The invocations sent on the connection whose answers ("I" with "R" or "E") have not come, counted
+// as network work so that virtual time waits for them: they are answered in order, and a bet takes
+// the first answer after it. Only while some game listens and the connection is open is an answer
+// still to come.
+struct Answers {
+    std::set<std::string> pending;  // the "I" of each
+    int listeners = 0;
+    engine::NetworkActivity::Registration activity = engine::NetworkActivity::track([this]() -> size_t {
+        const bool coming = listeners > 0 && g_miniGameWebSocket && g_miniGameWebSocket->getState() == 1;
+        return coming ? pending.size() : 0;
+    });
+};
+
+Answers& answers() {
+    static Answers instance;
+    return instance;
+}
+
 }  // namespace
 
 RefMiniGames::~RefMiniGames() {
-    if (m_listener != 0) engine::EventDispatcher::instance().removeListener(m_listener);
+    unsubscribe();
     if (m_dragListener != 0) engine::TouchDispatcher::instance().removeListener(m_dragListener);
 }
 
@@ -61,8 +81,9 @@ void RefMiniGames::miniGameWebSocketConnect(int gameId) {
     const std::string url = config::text({m_strConfigKey.c_str(), "url"});
     const std::string hub = config::text({m_strConfigKey.c_str(), "hub"});
     auto connection = std::make_shared<CWebSocketConnection>();
-    // The earlier connection, if any, goes with its last owner.
+    // The earlier connection, if any, goes with its last owner, and its answers with it.
     g_miniGameWebSocket = connection;
+    answers().pending.clear();
     connection->connect(webSocketAddress(url + kConnectPath), events::kOnMiniGameSocket, hub,
                         url + kNegotiatePath);
 }
@@ -73,12 +94,14 @@ void RefMiniGames::registerWebsocketEvent() {
         events::kOnMiniGameSocket,
         [this](const engine::CustomEvent& event) { onMiniGameSocket(std::string(event.data())); },
         weak_from_this());
+    ++answers().listeners;
 }
 
 void RefMiniGames::unsubscribe() {
     if (m_listener == 0) return;
     engine::EventDispatcher::instance().removeListener(m_listener);
     m_listener = 0;
+    --answers().listeners;
 }
 
 void RefMiniGames::onMiniGameSocket(const std::string& text) {
@@ -90,6 +113,8 @@ void RefMiniGames::onMiniGameSocket(const std::string& text) {
     const rapidjson::Document document = JsonReader::parse(text);
     if (document.HasParseError()) return;
     const JsonReader message(document);
+    if (const JsonReader id = message.member("I"); id.present())
+        answers().pending.erase(id.isText() ? id.text() : std::to_string(id.int64()));
     if (const JsonReader calls = message.member("M"); calls.present()) {
         if (calls.elements().empty()) return;
         for (const JsonReader call : calls.elements()) {
@@ -98,6 +123,7 @@ void RefMiniGames::onMiniGameSocket(const std::string& text) {
             const std::string name = method.text();
             if (name == hub::kError) {
                 g_miniGameWebSocket.reset();
+                answers().pending.clear();
                 unsubscribe();
                 removeFromParent();
                 return;
@@ -115,9 +141,15 @@ void RefMiniGames::onMiniGameSocket(const std::string& text) {
 }
 
 bool RefMiniGames::miniGamesSocketSend(const std::string& message) {
+    return send(message, true);
+}
+
+bool RefMiniGames::send(const std::string& message, bool answerAwaited) {
     std::lock_guard lock(s_lock);
     if (!g_miniGameWebSocket || g_miniGameWebSocket->getState() != 1) return false;
     g_miniGameWebSocket->send(message);
+    // The text was composed with the counter as it stands: its "I".
+    if (answerAwaited) answers().pending.insert(std::to_string(g_nMiniGameIndexWs));
     ++g_nMiniGameIndexWs;
     return true;
 }
@@ -146,17 +178,19 @@ bool RefMiniGames::getAccountHistory(int betType, int gameId, int count) {
 
 void RefMiniGames::hideMiniGame(int gameId) {
     const minigame::Game* game = gameOf(gameId);
-    if (game) invoke(hubOf(gameId), game->hideMethod, "");
+    // The game is gone before its answer comes: nobody waits for it.
+    if (game) invoke(hubOf(gameId), game->hideMethod, "", false);
 }
 
-bool RefMiniGames::invoke(const std::string& hub, const char* method, const std::string& arguments) {
+bool RefMiniGames::invoke(const std::string& hub, const char* method, const std::string& arguments,
+                          bool answerAwaited) {
     std::string text;
     {
         std::lock_guard lock(s_lock);
         text = std::string(R"({"H":")") + hub + R"(","M":")" + method + R"(","A":[)" + arguments +
                R"(],"I":)" + std::to_string(g_nMiniGameIndexWs) + "}";
     }
-    return miniGamesSocketSend(text);
+    return send(text, answerAwaited);
 }
 
 void RefMiniGames::readHubName(const char* configKey) {

@@ -75,8 +75,10 @@ protected:
     // is built).
     void readHubName(const char* configKey);
     // Composes {"H","M","A","I"} with the counter under the lock, then sends it (miniGamesSocketSend).
-    // `arguments` is the inside of "A", written as JSON.
-    bool invoke(const std::string& hub, const char* method, const std::string& arguments);
+    // `arguments` is the inside of "A", written as JSON. Its answer is awaited (virtual time waits
+    // for it) unless told otherwise.
+    bool invoke(const std::string& hub, const char* method, const std::string& arguments,
+                bool answerAwaited = true);
     // Ends this game's subscription (closing, an error); harmless when there is none.
     void unsubscribe();
 
@@ -105,6 +107,7 @@ protected:
     std::string m_strHubName;
 
 private:
+    bool send(const std::string& message, bool answerAwaited);
     // A dragged panel's position kept so that a third of it (of `panel` size) stays on screen.
     static engine::Vec2 clampToScreen(engine::Vec2 position, engine::Size panel);
 
