@@ -12,24 +12,6 @@ namespace assetgen {
 
 namespace {
 
-// A dark frame with a gold double rim and a red title ribbon at the top, as the dialogs have.
-Image ribbonFrame(int w, int h, Color top, Color bottom) {
-    Image p(w, h);
-    Rect body{8, 30, w - 16.f, h - 38.f};
-    Mask bm = Mask::fill(w, h, Path().roundRect(body, 26));
-    dropShadow(p, bm, 8, {0, 6}, 0.6f);
-    drawPanel(p, body, 26, top, bottom, hex(pal::kGold), 4, 0.06f);
-    Mask ring = Mask::fill(w, h, Path().roundRect(body.x + 12, body.y + 12, body.w - 24, body.h - 24, 16));
-    ring.subtract(Mask::fill(w, h, Path().roundRect(body.x + 14, body.y + 14, body.w - 28, body.h - 28, 15)));
-    p.fill(ring, hex(pal::kGold), 0.5f);
-    Rect ribbon{w * 0.3f, 4, w * 0.4f, 54};
-    Mask rm = Mask::fill(w, h, Path().roundRect(ribbon, 27));
-    dropShadow(p, rm, 3, {0, 3}, 0.5f);
-    p.fill(rm.grown(3), *goldFill(ribbon));
-    p.fill(rm, *glossyFill(ribbon, hex(0xc8142a)));
-    return p;
-}
-
 // A currency button: a pill with the currency's mark (the Bit star, the Bac stone) and its name.
 Image currencyTab(int w, int h, const std::string& caption, bool star) {
     Image img(w, h);
@@ -384,7 +366,7 @@ void genTaiXiuPanel(Output& out) {
 void genMiniGamePopup(Output& out) {
     // 960 x 600: the header strip (548-592 on the screen) and the 464 of rows below it fit inside
     // the inner rim.
-    out.png("MiniGames/popup/frame.png", ribbonFrame(960, 600, hex(0x3a2418), hex(0x120a06)));
+    out.png("MiniGames/popup/frame.png", ribbonFrame(960, 600, hex(0x3a2418), hex(0x120a06), 0.06f, 0.4f));
     {
         Image strip(920, 44);
         Rect r{0, 0, 920, 44};
