@@ -163,6 +163,7 @@ void Popup::showAccountHistoryTaiXiu(int betType, JsonReader rows) {
             setLabel(panel, "lbl_phien_title", decimal(row.member("GameSessionID").int64()));
             setDateLabel(panel, "lbl_thoi_gian_title", row.member("StartTime").text(), true);
             setLabel(panel, "lbl_cua_dat_title", row.member("LocationName").text());
+            // The sum of the dice, sent as text; one that is not a number counts as 0.
             setLabel(panel, "lbl_ket_qua_title",
                      row.member("Result").int32OrDecimal().value_or(0) < 11 ? "Xỉu" : "Tài");
             setLabel(panel, "lbl_dat_title", formatDotted(row.member("TotalBetValue").int32()));
