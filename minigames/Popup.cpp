@@ -53,6 +53,16 @@ void setDateLabel(engine::ui::Widget& panel, const char* name, const std::string
     found->setString(Popup::formatDate(field));
 }
 
+// Calls `each` with every row that is an object and its position in the array.
+template <class Each>
+void forEachRow(JsonReader rows, Each each) {
+    size_t at = 0;
+    for (const JsonReader row : rows.elements()) {
+        if (row.isObject()) each(row, at);
+        ++at;
+    }
+}
+
 // The rows of a reply: the first argument of its first invocation. Nothing when the reply does not
 // parse or has no "M" array.
 bool rowsOf(const rapidjson::Document& document, JsonReader& rows) {
@@ -136,42 +146,35 @@ void Popup::addRow(int betType, size_t index, const char* layout, const char* pa
 }
 
 void Popup::showTopAccountsTaiXiu(int betType, JsonReader rows) {
-    size_t index = 0;
-    for (const JsonReader row : rows.elements()) {
-        const size_t at = index++;
+    forEachRow(rows, [&](const JsonReader row, size_t at) {
         const JsonReader prize = row.member("PrizeValue");
-        if (!row.member("UserFullName").isText() || !prize.value() || !prize.value()->IsNumber()) continue;
+        if (!row.member("UserFullName").isText() || !prize.value() || !prize.value()->IsNumber()) return;
         addRow(betType, at, "ItemRankTaiXiu.csb", "panelRank", [&](engine::ui::Widget& panel) {
             setLabel(panel, "lbl_account", row.member("UserFullName").text());
             setLabel(panel, "lbl_money_win", formatDotted(prize.int64()));
             setLabel(panel, "lbl_order", decimal(static_cast<int64_t>(at) + 1));
         });
-    }
+    });
 }
 
 void Popup::showAccountHistoryTaiXiu(int betType, JsonReader rows) {
-    size_t index = 0;
-    for (const JsonReader row : rows.elements()) {
-        const size_t at = index++;
-        if (!row.isObject()) continue;
+    forEachRow(rows, [&](const JsonReader row, size_t at) {
         addRow(betType, at, "ItemHistoryTaiXiu.csb", "panelItem", [&](engine::ui::Widget& panel) {
             setLabel(panel, "lbl_phien_title", decimal(row.member("GameSessionID").int64()));
             setDateLabel(panel, "lbl_thoi_gian_title", row.member("StartTime").text(), true);
             setLabel(panel, "lbl_cua_dat_title", row.member("LocationName").text());
+            // The sum of the dice, sent as text; one that is not a number counts as 0.
             setLabel(panel, "lbl_ket_qua_title",
                      row.member("Result").int32OrDecimal().value_or(0) < 11 ? "Xỉu" : "Tài");
             setLabel(panel, "lbl_dat_title", formatDotted(row.member("TotalBetValue").int32()));
             setLabel(panel, "lbl_tra_lai_title", formatDotted(row.member("RefundValue").int32()));
             setLabel(panel, "lbl_nhan_title", formatDotted(row.member("PrizeValue").int32()));
         });
-    }
+    });
 }
 
 void Popup::showTopAccountsPokerSlot(int betType, JsonReader rows) {
-    size_t index = 0;
-    for (const JsonReader row : rows.elements()) {
-        const size_t at = index++;
-        if (!row.isObject()) continue;
+    forEachRow(rows, [&](const JsonReader row, size_t at) {
         addRow(betType, at, "ItemRankPokerSlot.csb", "panelRankVideoPokerMini",
                [&](engine::ui::Widget& panel) {
                    setDateLabel(panel, "lblTime", row.member("CreatedTime").text(), true);
@@ -180,14 +183,11 @@ void Popup::showTopAccountsPokerSlot(int betType, JsonReader rows) {
                    setLabel(panel, "lblWinValue", formatDotted(row.member("PrizeValue").int32()));
                    setLabel(panel, "lblCardGroup", getCardGruopName(row.member("CardTypeID").int32()));
                });
-    }
+    });
 }
 
 void Popup::showAccountHistoryPokerSlot(int betType, JsonReader rows) {
-    size_t index = 0;
-    for (const JsonReader row : rows.elements()) {
-        const size_t at = index++;
-        if (!row.isObject()) continue;
+    forEachRow(rows, [&](const JsonReader row, size_t at) {
         addRow(betType, at, "ItemHistoryPokerSlot.csb", "panelItemHistoryPokerSlot",
                [&](engine::ui::Widget& panel) {
                    setLabel(panel, "lblPhienVideoPokerMini", decimal(row.member("SpinID").int32()));
@@ -197,28 +197,22 @@ void Popup::showAccountHistoryPokerSlot(int betType, JsonReader rows) {
                             getCardGruopName(row.member("CardTypeID").int32()));
                    setLabel(panel, "lblWinVideoPokerMini", formatDotted(row.member("PrizeValue").int32()));
                });
-    }
+    });
 }
 
 void Popup::showTopAccountsCardSlot(int betType, JsonReader rows) {
-    size_t index = 0;
-    for (const JsonReader row : rows.elements()) {
-        const size_t at = index++;
-        if (!row.isObject()) continue;
+    forEachRow(rows, [&](const JsonReader row, size_t at) {
         addRow(betType, at, "ItemRankCardSlot.csb", "panelRankCardSlot", [&](engine::ui::Widget& panel) {
             setDateLabel(panel, "lblTime", row.member("CreatedTime").text(), false);
             setLabel(panel, "lblAccount", row.member("UserFullName").text());
             setLabel(panel, "lblTurnID", decimal(row.member("TurnID").int64()));
             setLabel(panel, "lblWinValue", formatDotted(row.member("PrizeValue").int32()));
         });
-    }
+    });
 }
 
 void Popup::showAccountHistoryCardSlot(int betType, JsonReader rows) {
-    size_t index = 0;
-    for (const JsonReader row : rows.elements()) {
-        const size_t at = index++;
-        if (!row.isObject()) continue;
+    forEachRow(rows, [&](const JsonReader row, size_t at) {
         addRow(betType, at, "ItemHistoryCardSlot.csb", "panelHistoryHiLo", [&](engine::ui::Widget& panel) {
             setLabel(panel, "lblPhien", decimal(row.member("TurnID").int64()));
             setDateLabel(panel, "lblTime", row.member("CreatedTime").text(), false);
@@ -235,7 +229,7 @@ void Popup::showAccountHistoryCardSlot(int betType, JsonReader rows) {
             setLabel(panel, "lblStep", formatDotted(row.member("Step").int32()));
             setLabel(panel, "lblLocation", row.member("LocationID").int32() == 1 ? "Trên" : "Dưới");
         });
-    }
+    });
 }
 
 std::string Popup::formatDate(const std::string& text) {

@@ -210,7 +210,9 @@ TEST_F(PopupTest, EvenRowsGetTheDarkBackgroundOddRowsKeepTheLayouts) {
     const bool dark[] = {true, false, true, false, true, true};
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(isDark(*shown[i]), dark[i]) << i;
-        if (!dark[i]) EXPECT_EQ(shown[i]->getBackgroundColor()->r, 0x3b) << i;
+        if (!dark[i]) {
+            EXPECT_EQ(shown[i]->getBackgroundColor()->r, 0x3b) << i;
+        }
     }
     EXPECT_EQ(text(*shown[5], "lblPhien"), "7");
 }

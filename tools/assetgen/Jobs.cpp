@@ -17,6 +17,8 @@ const std::vector<Job>& allJobs() {
         {"cards", genCards},
         {"slot ui", genSlotUi},
         {"mini game ui", genMiniGameUi},
+        {"tai xiu panel", genTaiXiuPanel},
+        {"mini game launcher", genMiniGameLauncher},
         {"mini game popup", genMiniGamePopup},
         {"buttons", genButtons},
         {"panels", genPanels},

@@ -38,6 +38,8 @@ void genDiceRoll(Output& out);
 void genTaiXiuArt(Output& out);
 void genMiniGameUi(Output& out);
 // art/MiniGamePanels.cpp
+void genMiniGameLauncher(Output& out);
+void genTaiXiuPanel(Output& out);
 void genMiniGamePopup(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
