@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/DottedNumber.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/NetworkActivity.h"
 #include "engine/ui/Image.h"
 #include "minigames/Popup.h"
 #include "tests/minigames/MiniGameTest.h"
@@ -22,6 +24,9 @@ protected:
 
 TEST_F(TaiXiuAgainstDevServer, AWholeRoundWithABetInEachCurrencyPaysTheForcedDiceAndTheLobbyShowsIt) {
     auto home = loggedInHome();
+    MiniGames& launcher = launcherOf(*home);
+    EXPECT_EQ(launcher.getLocalZOrder(), MiniGames::kZOrder);
+    EXPECT_EQ(widget(launcher, "btnMiniGames").getPosition(), engine::Vec2(1150, 550));
     const int64_t bit = g_lTotalBit;
     ASSERT_GT(bit, 10000);
     EXPECT_EQ(labelText(*home, "lblTotalStar"), formatDotted(bit));
@@ -33,8 +38,15 @@ TEST_F(TaiXiuAgainstDevServer, AWholeRoundWithABetInEachCurrencyPaysTheForcedDic
 
     // Tai in Bit with the 1K chip.
     tap(widget(*game, "btnBetValue_2"));
+    // Its answer is network work under way until it comes, for virtual time to wait for.
+    auto miniGameWork = [] {
+        return engine::NetworkActivity::inFlight() - engine::HttpClient::instance().inFlightCount();
+    };
+    ASSERT_EQ(miniGameWork(), 0u);
     tap(widget(*game, "btnSelectTai"));
+    EXPECT_EQ(miniGameWork(), 1u);
     ASSERT_TRUE(waitForAnswers());
+    EXPECT_EQ(miniGameWork(), 0u);
     EXPECT_EQ(text(*game, "lblMessage"), "Đặt thành công");
     EXPECT_EQ(text(*game, "lblBetValueTai"), "1.000");
     EXPECT_EQ(game->getChipsOnTable(), 1u);
