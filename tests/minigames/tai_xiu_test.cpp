@@ -93,6 +93,7 @@ TEST_F(TaiXiuTest, EachChipBetsItsValueInTheCurrencyChosen) {
     }
     EXPECT_EQ(part("btnBac").getColor(), (Color3B{104, 104, 104}));
     EXPECT_TRUE(part("btnBac").isTouchEnabled());
+    EXPECT_TRUE(sounds->effects().empty()) << "the game plays no sounds";
 }
 
 TEST_F(TaiXiuTest, ChangingTheCurrencyClearsTheOwnBets) {
