@@ -545,7 +545,9 @@ void TaiXiu::flyChip() {
 
 void TaiXiu::showWin(int currency, int64_t prize) {
     if (prize == 0 || !m_panelWin) return;
-    setString(m_lblMoneyWin, "+" + formatDotted(prize) + " " + (currency == BIT ? "BIT" : "BẠC"));
+    char win[64];
+    std::snprintf(win, sizeof win, "+%s %s", formatDotted(prize).c_str(), currency == BIT ? "BIT" : "BẠC");
+    setString(m_lblMoneyWin, win);
     setColour(m_lblMoneyWin, amountColour(currency));
     m_panelWin->setVisible(true);
     if (m_imgWin) {
