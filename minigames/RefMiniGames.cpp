@@ -50,7 +50,7 @@ std::string listArguments(int betType, int gameId, int count) {
 // The invocations sent on the connection whose answers ("I" with "R" or "E") have not come, counted
 // as network work so that virtual time waits for them: they are answered in order, and a bet takes
 // the first answer after it. Only while some game listens and the connection is open is an answer
-// still to come.
+// still to come; the last game to go takes the count with it.
 struct Answers {
     std::set<std::string> pending;  // the "I" of each
     int listeners = 0;
@@ -101,7 +101,8 @@ void RefMiniGames::unsubscribe() {
     if (m_listener == 0) return;
     engine::EventDispatcher::instance().removeListener(m_listener);
     m_listener = 0;
-    --answers().listeners;
+    // With no game left to read them, the answers still to come are nobody's.
+    if (--answers().listeners == 0) answers().pending.clear();
 }
 
 void RefMiniGames::onMiniGameSocket(const std::string& text) {

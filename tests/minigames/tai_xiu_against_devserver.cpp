@@ -17,6 +17,12 @@ namespace {
 
 using minigametest::textOf;
 
+// The network work under way that is no HTTP exchange: the mini games' invocations awaiting their
+// answers (the lobby has no hub open).
+size_t miniGameWork() {
+    return engine::NetworkActivity::inFlight() - engine::HttpClient::instance().inFlightCount();
+}
+
 class TaiXiuAgainstDevServer : public minigametest::MiniGamesAgainstDevServer {
 protected:
     std::string text(const TaiXiu& game, const std::string& name) const { return textOf(game, name); }
@@ -39,9 +45,6 @@ TEST_F(TaiXiuAgainstDevServer, AWholeRoundWithABetInEachCurrencyPaysTheForcedDic
     // Tai in Bit with the 1K chip.
     tap(widget(*game, "btnBetValue_2"));
     // Its answer is network work under way until it comes, for virtual time to wait for.
-    auto miniGameWork = [] {
-        return engine::NetworkActivity::inFlight() - engine::HttpClient::instance().inFlightCount();
-    };
     ASSERT_EQ(miniGameWork(), 0u);
     tap(widget(*game, "btnSelectTai"));
     EXPECT_EQ(miniGameWork(), 1u);
@@ -166,6 +169,25 @@ TEST_F(TaiXiuAgainstDevServer, AClosedConnectionKeepsTheGameAndTheNextGameOpensA
     EXPECT_EQ(g_nMiniGameIndexWs, sent + 1);
     EXPECT_EQ(launcher.getChildByName("TAI_XIU"), nullptr);
     EXPECT_TRUE(waitForAnswers()) << "HideLuckyDice answered";
+}
+
+TEST_F(TaiXiuAgainstDevServer, AGameClosedBeforeItsAnswersCameLeavesNoWorkAwaited) {
+    auto home = loggedInHome();
+    auto game = openDice(*home);
+    ASSERT_NE(game, nullptr);
+    tap(widget(*game, "btnSelectTai"));
+    EXPECT_EQ(miniGameWork(), 1u);
+    tap(widget(*game, "btnClose"));
+    EXPECT_EQ(launcherOf(*home).getChildByName("TAI_XIU"), nullptr);
+    EXPECT_EQ(miniGameWork(), 0u);
+    ASSERT_TRUE(waitForAnswers()) << "the bet's answer and the hide's, heard by no game";
+
+    launcherOf(*home).setShowGame("btnDice");
+    auto again = std::dynamic_pointer_cast<TaiXiu>(launcherOf(*home).getChildByName("TAI_XIU"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(miniGameWork(), 2u) << "the new game's two room requests";
+    ASSERT_TRUE(waitForAnswers());
+    EXPECT_EQ(miniGameWork(), 0u);
 }
 
 TEST_F(TaiXiuAgainstDevServer, LoggingOutRemovesTheLauncherAndClosesTheConnection) {
