@@ -146,8 +146,9 @@ TEST_F(TaiXiuTest, TheCountdownReadsEachSecondAndItsColourFollowsThePhase) {
             EXPECT_EQ(colourOf(*game, "lblTimerWaiting"), c.colours[second]) << c.status << " @" << second;
             testsupport::advance(1.0);
         }
-        if (c.remaining >= 1 && c.remaining < static_cast<int>(c.texts.size()))
+        if (c.remaining >= 1 && c.remaining < static_cast<int>(c.texts.size())) {
             EXPECT_FALSE(part("bgTimerWaiting").isVisible()) << "hidden once the phase ran out";
+        }
     }
 }
 
