@@ -8,7 +8,8 @@
 //
 // A game lives in a std::shared_ptr (the scene graph); its subscription ends with its panel,
 // whichever way the panel goes (closed, replaced by the launcher, removed on "error"), and the
-// handler never reaches a game that is gone.
+// handler never reaches a game that is gone. The invocations sent whose answers have not come yet
+// count as network work (engine::NetworkActivity), so that virtual time never outruns them.
 #pragma once
 
 #include <rapidjson/document.h>
@@ -54,8 +55,8 @@ public:
     virtual int onDataMiniGame(const rapidjson::Value& args, const std::string& method,
                                const std::string& raw) = 0;
 
-    // Sends the invocation when the connection is open, then counts it; false (nothing sent, nothing
-    // counted) otherwise.
+    // Sends the invocation when the connection is open, then counts it and awaits its answer; false
+    // (nothing sent, nothing counted) otherwise.
     bool miniGamesSocketSend(const std::string& message);
     // A negative balance changes nothing; otherwise the balance of the bet type is stored (types 1
     // and 2) and "OnBalanceChange" announced with the whole value (any type).
