@@ -42,6 +42,9 @@ namespace names = minigame::taixiu;
 constexpr const char* kCountdown = "countdown";
 constexpr const char* kWinTimer = "win";
 
+// The game's plain text face (the layouts' own), for the sums of the history strip.
+constexpr const char* kStripFont = "fonts/UTM Swiss Condensed.ttf";
+
 constexpr int kTopCount = 10;
 constexpr int kHistoryCount = 15;
 
@@ -505,7 +508,7 @@ void TaiXiu::onGameHistory(const JsonReader& args) {
         const engine::Vec2 at(strip.width - static_cast<float>(i) * width - width / 2, strip.height / 2);
         image->setPosition(at);
         m_panelGameHistory->addChild(image);
-        auto sum = Text::create(std::to_string(row.member("DiceSum").int32()), "", 14);
+        auto sum = Text::create(std::to_string(row.member("DiceSum").int32()), kStripFont, 14);
         sum->setTextColor(tai ? kBitColour : Color3B::black());
         sum->setPosition(at);
         m_panelGameHistory->addChild(sum, 10);

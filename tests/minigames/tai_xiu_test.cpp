@@ -336,6 +336,8 @@ TEST_F(TaiXiuTest, TheHistoryStripDrawsTheNewestResultAtItsRightEdge) {
         EXPECT_EQ(label->getString(), rows[i].sum);
         EXPECT_EQ(label->getTextColor(), rows[i].colour);
         EXPECT_EQ(label->getLocalZOrder(), 10);
+        EXPECT_FLOAT_EQ(label->getFontSize(), 14);
+        EXPECT_FALSE(label->getFontName().empty()) << "a text without a face draws nothing";
     }
     deliver(invocation("gameHistory", ""));
     EXPECT_EQ(strip.getChildren().size(), 6u) << "nor do arguments without the list";
