@@ -458,6 +458,16 @@ TEST_F(TaiXiuTest, HistoryTopWinnersAndTheStripOfPastRoundsReadAsTheGameShowsThe
         EXPECT_EQ(strip[0][i]["LocationIDWin"].GetInt(), sums[2 - i] >= 11 ? kTai : kXiu);
     }
 
+    // Twenty rounds more: the strip keeps the last twenty.
+    for (int round = 0; round < 20; ++round)
+        for (int phase = 0; phase < 3; ++phase)
+            nextPhase();
+    ASSERT_EQ(call(*first, names::kGetCurrentRooms, "1"), "null");
+    const auto longStrip = latest(*first, names::kGameHistory);
+    ASSERT_EQ(longStrip[0].Size(), 20u);
+    EXPECT_EQ(longStrip[0][0]["GameSessionID"].GetInt64(), sessions.back() + 20);
+    EXPECT_EQ(longStrip[0][19]["GameSessionID"].GetInt64(), sessions.back() + 1);
+
     ASSERT_EQ(hubOutcome(first->callOn(kHub, minigame::kGetAccountHistory, "1,15,15")), "null");
     const auto history = pushed(*first, names::kAccountHistory);
     ASSERT_TRUE(history.IsArray() && history[0].IsArray());
@@ -497,6 +507,27 @@ TEST_F(TaiXiuTest, HistoryTopWinnersAndTheStripOfPastRoundsReadAsTheGameShowsThe
     EXPECT_EQ(top[0][1]["PrizeValue"].GetInt64(), 990);
     ASSERT_EQ(hubOutcome(second->callOn(kHub, minigame::kGetTopAccounts, "2,15,10")), "null");
     EXPECT_EQ(pushed(*second, names::kTopWinner)[0].Size(), 0u);
+}
+
+TEST_F(TaiXiuTest, TheDevelopmentEndpointsTakeThreeFacesAndJumpOnePhase) {
+    for (const char* bad : {"", "1,2", "1,2,3,4", "0,1,2", "1,2,7", "a,b,c", "1;2;3", "11,2,3", " 1,2,3"})
+        EXPECT_EQ(get(base() + "/dev/taixiu/dice?values=" + percentEncode(bad)).status, 400) << bad;
+    EXPECT_EQ(get(base() + "/dev/taixiu/dice").status, 400);
+    EXPECT_EQ(get(base() + "/dev/taixiu/roll").status, 404);
+    forceDice("6,6,6");
+    forceDice("1,2,4");  // the later one counts
+    const Phase closed = nextPhase();
+    EXPECT_EQ(closed.status, 0);
+    const Phase result = nextPhase();
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.session, closed.session);
+    const Phase next = nextPhase();
+    EXPECT_EQ(next.status, 1);
+    EXPECT_EQ(next.session, closed.session + 1);
+    const Player demo = player("demo1", "demo123");
+    auto client = miniGames(demo.cookie);
+    ASSERT_EQ(call(*client, names::kGetCurrentRooms, "1"), "null");
+    EXPECT_EQ(pushed(*client, names::kGameHistory)[0][0]["DiceSum"].GetInt(), 7);
 }
 
 TEST_F(TaiXiuTest, AClosedGameHearsNothingUntilItOpensAgain) {
