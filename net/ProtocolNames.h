@@ -83,4 +83,21 @@ inline constexpr Game kCardSlot{25, "cardslot", "hiLoHub", "HideCardSlot"};
 inline constexpr const char* kGetTopAccounts = "GetTopAccounts";
 inline constexpr const char* kGetAccountHistory = "GetAccountHistory";
 
+// ---- the dice game, on its hub (taiXiuHub)
+namespace taixiu {
+// Client to server: [currency]; [currency, side, amount]; [session id].
+inline constexpr const char* kGetCurrentRooms = "GetCurrentRoomsTaiXiu";
+inline constexpr const char* kSetBet = "SetBetTaiXiu";
+inline constexpr const char* kGetAccountResult = "GetAccountResultTaiXiu";
+// Server to client.
+inline constexpr const char* kCurrentSession = "currentSession";
+inline constexpr const char* kCurrentRoomsInfo = "currentRoomsInfo";
+inline constexpr const char* kBetOfAccount = "betOfAccount";
+inline constexpr const char* kCurrentResult = "currentResult";
+inline constexpr const char* kResultOfAccount = "resultOfAccount";
+inline constexpr const char* kGameHistory = "gameHistory";
+inline constexpr const char* kTopWinner = "taiXiuTopWinner";
+inline constexpr const char* kAccountHistory = "taiXiuAccountHistory";
+}  // namespace taixiu
+
 }  // namespace minigame
