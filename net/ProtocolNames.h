@@ -83,4 +83,13 @@ inline constexpr Game kCardSlot{25, "cardslot", "hiLoHub", "HideCardSlot"};
 inline constexpr const char* kGetTopAccounts = "GetTopAccounts";
 inline constexpr const char* kGetAccountHistory = "GetAccountHistory";
 
+// Mini poker (kPokerSlot). Client to server: [currency, room] each.
+inline constexpr const char* kGetJackpotPokerSlot = "GetJackpotPokerSlot";
+inline constexpr const char* kSpinPokerSlot = "SpinPokerSlot";
+// Server to client.
+inline constexpr const char* kJackpotPokerSlot = "jackpotPokerSlot";
+inline constexpr const char* kResultSpinPokerSlot = "resultSpinPokerSlot";
+inline constexpr const char* kPokerSlotTopWinner = "pokerSlotTopWinner";
+inline constexpr const char* kPokerSlotAccountHistory = "pokerSlotAccountHistory";
+
 }  // namespace minigame
