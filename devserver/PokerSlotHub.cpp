@@ -21,7 +21,7 @@ CREATE INDEX IF NOT EXISTS poker_spins_by_prize ON poker_spins(currency, prize);
 std::string cardsText(const Hand& cards) {
     std::string text;
     for (int card : cards)
-        text += (text.empty() ? "" : ",") + std::to_string(card);
+        text.append(text.empty() ? "" : ",").append(std::to_string(card));
     return text;
 }
 
@@ -89,9 +89,11 @@ Hub::Result PokerSlotHub::jackpot(HubConnection& connection, const rapidjson::Va
 Hub::Result PokerSlotHub::spin(HubConnection& connection, const rapidjson::Value& arguments) {
     const auto currency = currencyArgument(arguments, 0);
     const auto roomArgument = intArgument(arguments, 1);
-    const auto stake =
+    const auto roomStake =
         currency && roomArgument ? pokerslot::roomStake(*currency, *roomArgument) : std::nullopt;
-    if (arguments.Size() != 2 || !stake) return Result::ok(std::to_string(kBadData));
+    if (arguments.Size() != 2 || !roomStake) return Result::ok(std::to_string(kBadData));
+    const int64_t stake = *roomStake;
+    const int bet = *currency;
     const int room = static_cast<int>(*roomArgument);
     const int64_t accountId = connection.accountId();
     if (!m_store.accountById(accountId)) return Result::ok(std::to_string(kAccountMissing));
@@ -102,14 +104,14 @@ Hub::Result PokerSlotHub::spin(HubConnection& connection, const rapidjson::Value
     const int64_t owner = pokerslot::poolOwner(room);
     std::string result;
     try {
-        Store::Play play(m_store, accountId, *currency);
-        if (play.balance() < *stake) return Result::ok(std::to_string(kShortBalance));
+        Store::Play play(m_store, accountId, bet);
+        if (play.balance() < stake) return Result::ok(std::to_string(kShortBalance));
         const pokerslot::Settlement settlement =
-            pokerslot::settle(*stake, m_store.poolBalance(owner, *currency), cards);
-        play.stake(*stake, "poker slot stake", owner, settlement.poolShare);
+            pokerslot::settle(stake, m_store.poolBalance(owner, bet), cards);
+        play.stake(stake, "poker slot stake", owner, settlement.poolShare);
         int64_t prize = settlement.prize;
         if (settlement.jackpot())
-            prize = play.payJackpot(owner, pokerslot::poolSeed(*stake));
+            prize = play.payJackpot(owner, pokerslot::poolSeed(stake));
         else
             play.pay(prize, "poker slot prize");
         Database::Query(
@@ -117,27 +119,27 @@ Hub::Result PokerSlotHub::spin(HubConnection& connection, const rapidjson::Value
             "INSERT INTO poker_spins(account_id, currency, room, at, bet, prize, hand_type, cards) "
             "VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, accountId)
-            .bind(2, *currency)
+            .bind(2, bet)
             .bind(3, room)
             .bind(4, m_store.now())
-            .bind(5, *stake)
+            .bind(5, stake)
             .bind(6, prize)
             .bind(7, settlement.type)
             .bind(8, cardsText(cards))
             .run();
         const int64_t spinId = m_store.database().lastInsertId();
         result = "{\"ResponseStatus\":0,\"AccountID\":" + std::to_string(accountId) +
-                 ",\"BetType\":" + std::to_string(*currency) + ",\"RoomID\":" + std::to_string(room) +
-                 ",\"BetValue\":" + std::to_string(*stake) + ",\"PrizeValue\":" + std::to_string(prize) +
+                 ",\"BetType\":" + std::to_string(bet) + ",\"RoomID\":" + std::to_string(room) +
+                 ",\"BetValue\":" + std::to_string(stake) + ",\"PrizeValue\":" + std::to_string(prize) +
                  ",\"Balance\":" + std::to_string(play.balance()) + ",\"SpinID\":" + std::to_string(spinId) +
-                 ",\"Jackpot\":" + std::to_string(m_store.poolBalance(owner, *currency)) + ",\"Cards\":[{";
+                 ",\"Jackpot\":" + std::to_string(m_store.poolBalance(owner, bet)) + ",\"Cards\":[{";
         for (size_t i = 0; i < cards.size(); ++i)
             result += "\"CardID" + std::to_string(i + 1) + "\":" + std::to_string(cards[i]) + ",";
         result += "\"CardTypeID\":" + std::to_string(settlement.type) + "}]}";
         play.commit();
         if (forced != m_forced.end()) m_forced.erase(forced);
-        m_watching[connection.id()] = {*currency, room};
-        announce(connection.id(), result, *currency, room);
+        m_watching[connection.id()] = {bet, room};
+        announce(connection.id(), result, bet, room);
         return Result::ok(std::to_string(spinId));
     } catch (const Store::InsufficientFunds&) {
         // The player's stake was checked above: it is the house that cannot pay.
