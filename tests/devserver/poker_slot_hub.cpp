@@ -196,10 +196,17 @@ TEST_F(PokerSlotHubTest, TheRoyalFlushWinsTheRoomsPoolWhichIsReseededAndHeadsThe
     EXPECT_EQ(top[0]["CardTypeID"].GetInt(), 1);
     EXPECT_FALSE(elsewhere->clientCall("jackpotPokerSlot", std::chrono::milliseconds(0)))
         << "another room's pool is not pushed";
+
+    // A player who closed the game hears no more of its pool.
+    EXPECT_EQ(hubOutcome(watcher->callOn(kHub, "HidePokerSlot", "")), "null");
+    EXPECT_GT(std::stoll(spin(*winner, "1,2")), 0);
+    spun(*winner);
+    rows(*watcher, "GetTopAccounts", "pokerSlotTopWinner", "1,16,1");
+    EXPECT_FALSE(watcher->clientCall("jackpotPokerSlot", std::chrono::milliseconds(0)));
     expectConserved("after the jackpot");
 }
 
-TEST_F(PokerSlotHubTest, BadSpinsGetTheirReplyCodeAndMoveNoMoney) {
+TEST_F(PokerSlotHubTest, BadCallsGetTheirReplyCodeAndMoveNoMoney) {
     const Player fresh = registered("ngheo01");  // the welcome gift in Bit, no Bac
     auto client = poker(fresh);
     const int64_t bit = wallet(fresh.cookie, 1);
@@ -235,6 +242,15 @@ TEST_F(PokerSlotHubTest, BadSpinsGetTheirReplyCodeAndMoveNoMoney) {
         EXPECT_EQ(spin(*client, c.arguments), c.outcome) << "[" << c.arguments << "]";
     EXPECT_FALSE(client->clientCall("resultSpinPokerSlot", std::chrono::milliseconds(0)))
         << "a refused spin deals no hand";
+    const Case jackpotCases[] = {
+        {"", "-102"},    {"1", "-102"},   {"1,1,1", "-102"}, {"\"1\",1", "-102"}, {"1,1.5", "-102"},
+        {"3,1", "-102"}, {"1,0", "-102"}, {"2,4", "-102"},   {"1,-3", "-102"},    {"2,3", "null"},
+    };
+    for (const Case& c : jackpotCases)
+        EXPECT_EQ(hubOutcome(client->callOn(kHub, "GetJackpotPokerSlot", c.arguments)), c.outcome)
+            << "[" << c.arguments << "]";
+    EXPECT_EQ(pushedPool(*client), 500'000'000) << "only the good call is answered with a pool";
+    EXPECT_FALSE(client->clientCall("jackpotPokerSlot", std::chrono::milliseconds(0)));
     EXPECT_EQ(wallet(fresh.cookie, 1), bit);
     EXPECT_EQ(wallet(fresh.cookie, 2), 0);
     EXPECT_EQ(rows(*client, "GetAccountHistory", "pokerSlotAccountHistory", "1,16,15").Size(), 0u);
