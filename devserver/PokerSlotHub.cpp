@@ -98,14 +98,13 @@ Hub::Result PokerSlotHub::spin(HubConnection& connection, const rapidjson::Value
     const int64_t accountId = connection.accountId();
     if (!m_store.accountById(accountId)) return Result::ok(std::to_string(kAccountMissing));
 
-    auto forced = m_forced.find(accountId);
-    if (forced == m_forced.end()) forced = m_forced.find(0);
-    const Hand cards = forced != m_forced.end() ? forced->second : m_dealer.deal();
     const int64_t owner = pokerslot::poolOwner(room);
-    std::string result;
     try {
         Store::Play play(m_store, accountId, bet);
         if (play.balance() < stake) return Result::ok(std::to_string(kShortBalance));
+        auto forced = m_forced.find(accountId);
+        if (forced == m_forced.end()) forced = m_forced.find(0);
+        const Hand cards = forced != m_forced.end() ? forced->second : m_dealer.deal();
         const pokerslot::Settlement settlement =
             pokerslot::settle(stake, m_store.poolBalance(owner, bet), cards);
         play.stake(stake, "poker slot stake", owner, settlement.poolShare);
@@ -128,11 +127,12 @@ Hub::Result PokerSlotHub::spin(HubConnection& connection, const rapidjson::Value
             .bind(8, cardsText(cards))
             .run();
         const int64_t spinId = m_store.database().lastInsertId();
-        result = "{\"ResponseStatus\":0,\"AccountID\":" + std::to_string(accountId) +
-                 ",\"BetType\":" + std::to_string(bet) + ",\"RoomID\":" + std::to_string(room) +
-                 ",\"BetValue\":" + std::to_string(stake) + ",\"PrizeValue\":" + std::to_string(prize) +
-                 ",\"Balance\":" + std::to_string(play.balance()) + ",\"SpinID\":" + std::to_string(spinId) +
-                 ",\"Jackpot\":" + std::to_string(m_store.poolBalance(owner, bet)) + ",\"Cards\":[{";
+        std::string result =
+            "{\"ResponseStatus\":0,\"AccountID\":" + std::to_string(accountId) +
+            ",\"BetType\":" + std::to_string(bet) + ",\"RoomID\":" + std::to_string(room) +
+            ",\"BetValue\":" + std::to_string(stake) + ",\"PrizeValue\":" + std::to_string(prize) +
+            ",\"Balance\":" + std::to_string(play.balance()) + ",\"SpinID\":" + std::to_string(spinId) +
+            ",\"Jackpot\":" + std::to_string(m_store.poolBalance(owner, bet)) + ",\"Cards\":[{";
         for (size_t i = 0; i < cards.size(); ++i)
             result += "\"CardID" + std::to_string(i + 1) + "\":" + std::to_string(cards[i]) + ",";
         result += "\"CardTypeID\":" + std::to_string(settlement.type) + "}]}";
