@@ -22,6 +22,6 @@ inline devserver::Hand pokerHand(const std::string& text) {
 inline std::string pokerCardList(const std::string& text) {
     std::string list;
     for (int card : pokerHand(text))
-        list += (list.empty() ? "" : ",") + std::to_string(card);
+        list.append(list.empty() ? "" : ",").append(std::to_string(card));
     return list;
 }
