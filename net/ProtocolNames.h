@@ -100,4 +100,13 @@ inline constexpr const char* kTopWinner = "taiXiuTopWinner";
 inline constexpr const char* kAccountHistory = "taiXiuAccountHistory";
 }  // namespace taixiu
 
+// Mini poker (kPokerSlot). Client to server: [currency, room] each.
+inline constexpr const char* kGetJackpotPokerSlot = "GetJackpotPokerSlot";
+inline constexpr const char* kSpinPokerSlot = "SpinPokerSlot";
+// Server to client.
+inline constexpr const char* kJackpotPokerSlot = "jackpotPokerSlot";
+inline constexpr const char* kResultSpinPokerSlot = "resultSpinPokerSlot";
+inline constexpr const char* kPokerSlotTopWinner = "pokerSlotTopWinner";
+inline constexpr const char* kPokerSlotAccountHistory = "pokerSlotAccountHistory";
+
 }  // namespace minigame
