@@ -21,6 +21,7 @@ public:
     // The shared calls answer null ("R"), like a method without a result, so that a game waiting for
     // the number of its bet or spin never takes their answer for it; bad arguments answer kBadData.
     static constexpr int kBadData = -102;
+    static constexpr int kInternal = -99;  // the store failed; nothing moved
     static constexpr int kMaxListRows = 50;
 
     MiniGameHub(Store& store, HubServer& server, const minigame::Game& game);
@@ -56,6 +57,7 @@ protected:
     HubServer& m_server;
 
 private:
+    Result call(HubConnection& connection, const std::string& method, const rapidjson::Value& arguments);
     Result list(HubConnection& connection, bool top, const rapidjson::Value& arguments);
 
     minigame::Game m_game;

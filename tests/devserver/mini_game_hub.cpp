@@ -95,6 +95,31 @@ TEST_F(MiniGameHubTest, BadCallsGetTheirAnswerAndTheConnectionStays) {
     EXPECT_EQ(hubOutcome(client->callOn("taiXiuHub", "GetTopAccounts", "1,15,10")), "null");
 }
 
+TEST_F(MiniGameHubTest, FramesThatAreNoCallAreIgnoredAndAnOversizedOneClosesTheConnectionCleanly) {
+    const Player demo = player("demo1", "demo123");
+    const int64_t balance = balanceOf(demo.cookie);
+    auto client = miniGames(demo.cookie);
+    std::string hundred, hundredInArray = "[";
+    for (int i = 0; i < 100; ++i) {
+        const std::string call =
+            R"({"H":"taiXiuHub","M":"SetBetTaiXiu","A":[1,2,1000],"I":")" + std::to_string(100 + i) + "\"}";
+        hundred += call;
+        hundredInArray += (i ? "," : "") + call;
+    }
+    for (const std::string& frame : {std::string("{\"H\":\"taiXiuHub\",\"M\":"), std::string("not json"),
+                                     hundred, hundredInArray + "]", std::string("[]"), std::string("42")}) {
+        client->sendRaw(frame);
+        EXPECT_EQ(hubOutcome(client->callOn("taiXiuHub", "GetTopAccounts", "1,15,10")), "null")
+            << "after " << frame.substr(0, 40) << ": no answer to the frame, the connection lives on";
+        EXPECT_TRUE(client->clientCall("taiXiuTopWinner"));
+    }
+    client->sendRaw(std::string(1 << 20, ' ') + "{}");
+    EXPECT_TRUE(client->waitClosed()) << "a 1 MiB frame ends the connection";
+    EXPECT_EQ(balanceOf(demo.cookie), balance);
+    EXPECT_TRUE(miniGames(demo.cookie)->callOn("taiXiuHub", "GetTopAccounts", "1,15,10"))
+        << "a new one opens";
+}
+
 // A peer that keeps what is written to it.
 class RecordingPeer : public devserver::WebSocketPeer {
 public:
