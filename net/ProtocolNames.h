@@ -83,4 +83,15 @@ inline constexpr Game kCardSlot{25, "cardslot", "hiLoHub", "HideCardSlot"};
 inline constexpr const char* kGetTopAccounts = "GetTopAccounts";
 inline constexpr const char* kGetAccountHistory = "GetAccountHistory";
 
+// Hi-Lo ("CardSlot"). Client to server: [currency, room], [], [currency, step kind, direction, room].
+inline constexpr const char* kGetJackpotCardSlot = "GetJackpotCardSlot";
+inline constexpr const char* kGetAccountInfoCardSlot = "GetAccountInfoCardSlot";
+inline constexpr const char* kSetBetCardSlot = "SetBetCardSlot";
+// Server to client.
+inline constexpr const char* kJackpotCardSlot = "jackpotCardSlot";
+inline constexpr const char* kResultCardSlotAccountInfo = "resultCardSlotAccountInfo";
+inline constexpr const char* kResultCardSlotSetBet = "resultCardSlotSetBet";
+inline constexpr const char* kCardSlotTopWinner = "cardSlotTopWinner";
+inline constexpr const char* kCardSlotAccountHistory = "cardSlotAccountHistory";
+
 }  // namespace minigame
