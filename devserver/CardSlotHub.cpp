@@ -14,8 +14,10 @@ constexpr int kNoDirection = 2;
 
 std::string joined(std::span<const int> cards) {
     std::string text;
-    for (int card : cards)
-        text += (text.empty() ? "" : ",") + std::to_string(card);
+    for (int card : cards) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(card);
+    }
     return text;
 }
 
