@@ -67,6 +67,43 @@ protected:
         return said.jackpot.value_or(-1);
     }
 
+    // A played move's "resultCardSlotSetBet", each member of the type the client reads.
+    struct Result {
+        int card;  // -1: no "cardId"
+        int step;
+        int64_t prize;
+        int64_t betValue;
+        const char* up;
+        const char* down;
+        int jackpot;
+        int64_t balance;
+    };
+    static void expectResult(const rapidjson::Value& result, const Result& expected,
+                             const std::string& what) {
+        ASSERT_TRUE(result.IsObject()) << what;
+        for (const char* member : {"responseStatus", "prizeValue", "betValue", "step", "isJackpot"})
+            ASSERT_TRUE(result.HasMember(member) && result[member].IsInt()) << what << ": " << member;
+        for (const char* member : {"betRateUp", "betRateDown"})
+            ASSERT_TRUE(result.HasMember(member) && result[member].IsDouble()) << what << ": " << member;
+        for (const char* member : {"balance", "turnId"})
+            ASSERT_TRUE(result.HasMember(member) && result[member].IsInt64()) << what << ": " << member;
+        EXPECT_EQ(result["responseStatus"].GetInt(), 1) << what;
+        EXPECT_EQ(result["prizeValue"].GetInt64(), expected.prize) << what;
+        EXPECT_EQ(result["betValue"].GetInt64(), expected.betValue) << what;
+        EXPECT_EQ(result["step"].GetInt(), expected.step) << what;
+        EXPECT_EQ(result["isJackpot"].GetInt(), expected.jackpot) << what;
+        EXPECT_DOUBLE_EQ(result["betRateUp"].GetDouble(), std::stod(expected.up)) << what;
+        EXPECT_DOUBLE_EQ(result["betRateDown"].GetDouble(), std::stod(expected.down)) << what;
+        EXPECT_EQ(result["balance"].GetInt64(), expected.balance) << what;
+        EXPECT_GT(result["turnId"].GetInt64(), 0) << what;
+        if (expected.card < 0) {
+            EXPECT_FALSE(result.HasMember("cardId")) << what;
+        } else {
+            ASSERT_TRUE(result.HasMember("cardId") && result["cardId"].IsInt()) << what;
+            EXPECT_EQ(result["cardId"].GetInt(), expected.card) << what;
+        }
+    }
+
     // The player's wallet in a currency (1 Bit, 2 Bac), as the portal reports it.
     int64_t walletOf(const std::string& cookie, int currency) {
         useCookie(cookie);
