@@ -109,13 +109,16 @@ Hub::Result CardSlotHub::jackpot(HubConnection& connection, const rapidjson::Val
     return Result::ok("null");
 }
 
-void CardSlotHub::poolChanged(int currency, int room) {
+void CardSlotHub::poolChanged(const BetReply& reply) {
+    if (!reply.pool) return;
+    const std::pair<int, int> moved = *reply.pool;
+    const auto [currency, room] = moved;
     const std::string value =
         "{\"Jackpot\":" + std::to_string(m_store.poolBalance(poolOwner(room), currency)) +
         ",\"BetType\":" + std::to_string(currency) + ",\"RoomID\":" + std::to_string(room) + "}";
     m_server.forEach(name(), [&](HubConnection& connection) {
         const auto watched = m_watching.find(connection.id());
-        if (watched != m_watching.end() && watched->second == std::pair{currency, room})
+        if (watched != m_watching.end() && watched->second == moved)
             invokeClient(connection, minigame::kJackpotCardSlot, value);
     });
 }
@@ -136,10 +139,11 @@ Hub::Result CardSlotHub::setBet(HubConnection& connection, const rapidjson::Valu
     try {
         reply = bet(accountId, arguments);
     } catch (const std::runtime_error&) {  // the database, or a wallet's bound: nothing was moved
-        reply = {kSystemError, {}};
+        reply = refused(kSystemError);
     }
     if (reply.status >= 0) {
         invokeClient(connection, minigame::kResultCardSlotSetBet, reply.result);
+        poolChanged(reply);
         return Result::ok(std::to_string(reply.status));
     }
     invokeClient(connection, minigame::kResultCardSlotSetBet,
@@ -159,31 +163,31 @@ CardSlotHub::BetReply CardSlotHub::bet(int64_t accountId, const rapidjson::Value
     const auto direction = intArgument(arguments, 2);
     const auto room = intArgument(arguments, 3);
     if (arguments.Size() != 4 || !currency || !kind || !direction || !room || *kind < kPlay || *kind > kTake)
-        return {kInvalid, {}};
-    if (*room < 1 || *room > kRooms) return {kBadRoom, {}};
+        return refused(kInvalid);
+    if (*room < 1 || *room > kRooms) return refused(kBadRoom);
     const bool late = expireIfLate(accountId, false);
     auto open = openTurnOf(accountId);
     if (*kind == kPlay) {
-        if (open) return {kTurnInProgress, {}};
+        if (open) return refused(kTurnInProgress);
         return play(accountId, *currency, static_cast<int>(*room));
     }
-    if (late) return {kTimeUp, {}};
+    if (late) return refused(kTimeUp);
     if (!open) {
         Database::Query last(m_store.database(),
                              "SELECT id, ended, automatic, paid FROM cardslot_turns WHERE account_id = ? "
                              "ORDER BY id DESC LIMIT 1");
         last.bind(1, accountId);
-        if (!last.step()) return {kInvalid, {}};
+        if (!last.step()) return refused(kInvalid);
         if (*kind == kTake && last.text(1) == "jackpot")
             return settled(accountId, last.integer(0), last.integer(3));
-        return {last.integer(2) != 0 ? kTimeUp : kInvalid, {}};
+        return refused(last.integer(2) != 0 ? kTimeUp : kInvalid);
     }
     const Turn& turn = open->turn;
-    if (turn.currency != *currency) return {kInvalid, {}};
-    if (turn.room != *room) return {kBadRoom, {}};
-    if (*kind == kTake) return turn.dealt < 2 ? BetReply{kInvalid, {}} : take(*open, false);
+    if (turn.currency != *currency) return refused(kInvalid);
+    if (turn.room != *room) return refused(kBadRoom);
+    if (*kind == kTake) return turn.dealt < 2 ? refused(kInvalid) : take(*open, false);
     if ((*direction != kLower && *direction != kHigher) || turn.rates().of(static_cast<int>(*direction)) == 0)
-        return {kBadSide, {}};
+        return refused(kBadSide);
     return guessMove(*open, static_cast<int>(*direction), false);
 }
 
@@ -193,7 +197,7 @@ CardSlotHub::BetReply CardSlotHub::play(int64_t accountId, int currency, int roo
     try {
         money.stake(stake, "hi-lo stake", poolOwner(room), stake * kPoolSharePerMille / 1000);
     } catch (const Store::InsufficientFunds&) {
-        return {kNotEnoughMoney, {}};
+        return refused(kNotEnoughMoney);
     }
     auto forced = m_forced.find(accountId);
     if (forced == m_forced.end()) forced = m_forced.find(0);
@@ -218,10 +222,11 @@ CardSlotHub::BetReply CardSlotHub::play(int64_t accountId, int currency, int roo
     recordMove(stored, stake, stored.turn.shown(), stored.turn.prize, kNoDirection, false);
     money.commit();
     if (forced != m_forced.end()) m_forced.erase(forced);
-    poolChanged(currency, room);
     const Turn& turn = stored.turn;
-    return {kOk, betResult(turn.prize, turn.prize, turn.dealt, false, turn.rates(), money.balance(),
-                           stored.id, turn.shown())};
+    return {kOk,
+            betResult(turn.prize, turn.prize, turn.dealt, false, turn.rates(), money.balance(), stored.id,
+                      turn.shown()),
+            std::pair{currency, room}};
 }
 
 CardSlotHub::BetReply CardSlotHub::guessMove(StoredTurn& stored, int direction, bool automatic) {
@@ -240,11 +245,12 @@ CardSlotHub::BetReply CardSlotHub::guessMove(StoredTurn& stored, int direction, 
     saveTurn(stored, ended, automatic, paid, jackpotPaid);
     recordMove(stored, riding, outcome.card, outcome.jackpot ? paid : turn.prize, direction, automatic);
     money.commit();
-    if (outcome.jackpot) poolChanged(turn.currency, turn.room);
     const bool goesOn = *ended == '\0';
-    return {kOk, betResult(outcome.jackpot ? paid : turn.prize, goesOn ? turn.prize : riding, turn.dealt,
-                           outcome.jackpot, goesOn ? turn.rates() : Rates{}, money.balance(), stored.id,
-                           outcome.card)};
+    return {
+        kOk,
+        betResult(outcome.jackpot ? paid : turn.prize, goesOn ? turn.prize : riding, turn.dealt,
+                  outcome.jackpot, goesOn ? turn.rates() : Rates{}, money.balance(), stored.id, outcome.card),
+        outcome.jackpot ? std::optional{std::pair{turn.currency, turn.room}} : std::nullopt};
 }
 
 CardSlotHub::BetReply CardSlotHub::take(StoredTurn& stored, bool automatic) {
@@ -255,7 +261,8 @@ CardSlotHub::BetReply CardSlotHub::take(StoredTurn& stored, bool automatic) {
     recordMove(stored, turn.prize, -1, turn.prize, kNoDirection, automatic);
     money.commit();
     return {kOk,
-            betResult(turn.prize, turn.prize, 0, false, Rates{}, money.balance(), stored.id, std::nullopt)};
+            betResult(turn.prize, turn.prize, 0, false, Rates{}, money.balance(), stored.id, std::nullopt),
+            std::nullopt};
 }
 
 CardSlotHub::BetReply CardSlotHub::settled(int64_t accountId, int64_t turnId, int64_t paid) {
@@ -263,7 +270,7 @@ CardSlotHub::BetReply CardSlotHub::settled(int64_t accountId, int64_t turnId, in
     currency.bind(1, turnId);
     currency.step();
     const int64_t balance = m_store.balance(accountId, static_cast<int>(currency.integer(0)));
-    return {kOk, betResult(paid, paid, 0, false, Rates{}, balance, turnId, std::nullopt)};
+    return {kOk, betResult(paid, paid, 0, false, Rates{}, balance, turnId, std::nullopt), std::nullopt};
 }
 
 // ---- turns ---------------------------------------------------------------------------------------
@@ -360,6 +367,7 @@ void CardSlotHub::expire(StoredTurn& stored, bool tell) {
     }
     const BetReply reply = guessMove(stored, automaticDirection(rates, m_random), true);
     if (tell) pushToAccount(stored.accountId, minigame::kResultCardSlotSetBet, reply.result);
+    poolChanged(reply);
 }
 
 bool CardSlotHub::expireIfLate(int64_t accountId, bool tell) {

@@ -54,11 +54,14 @@ private:
         cardslot::Turn turn;
         int64_t deadline = 0;  // the client's limit of the step, on the store's clock
     };
-    // The bet's "responseStatus" and, when it was played, the whole result object.
+    // The bet's "responseStatus" and, when it was played, the whole result object; the pool
+    // (currency, room) the move changed, told to its watchers after the result.
     struct BetReply {
         int status = kOk;
         std::string result;
+        std::optional<std::pair<int, int>> pool;
     };
+    static BetReply refused(int status) { return {status, {}, std::nullopt}; }
 
     Result jackpot(HubConnection& connection, const rapidjson::Value& arguments);
     Result setBet(HubConnection& connection, const rapidjson::Value& arguments);
@@ -83,7 +86,7 @@ private:
     void sweep();
 
     void pushToAccount(int64_t accountId, const char* method, const std::string& arguments);
-    void poolChanged(int currency, int room);
+    void poolChanged(const BetReply& reply);
 
     cardslot::Random m_random;
     std::map<int64_t, std::vector<int>> m_forced;           // by account; 0: the next turn of anyone
