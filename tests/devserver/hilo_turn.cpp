@@ -294,10 +294,14 @@ TEST_F(HiLoTurn, AnAbsentPlayersStepIsPlayedByTheRule) {
         auto back = miniGames(demo.cookie);
         const auto history = call(*back, "GetAccountHistory", "1,25,1");
         ASSERT_EQ(history.outcome, "null");
-        const auto rows = parseJsonText(*back->clientCall("cardSlotAccountHistory"));
+        const auto pushed = back->clientCall("cardSlotAccountHistory");
+        ASSERT_TRUE(pushed) << c.cards;
+        const auto rows = parseJsonText(*pushed);
         ASSERT_TRUE(rows.IsArray() && rows[0].IsArray() && rows[0].Size() == 1) << c.cards;
         const int direction = rows[0][0]["LocationID"].GetInt();
-        if (c.direction >= 0) EXPECT_EQ(direction, c.direction) << c.cards;
+        if (c.direction >= 0) {
+            EXPECT_EQ(direction, c.direction) << c.cards;
+        }
         const std::string after = c.after ? c.after : direction == kLower ? "6,0" : "";
         const auto info = accountInfo(*back);
         if (after.empty()) {
