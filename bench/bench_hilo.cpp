@@ -5,6 +5,8 @@
 // (5 000 000), where the rounding of prizes weighs least.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "devserver/CardSlotRules.h"
 
 namespace {
@@ -14,9 +16,10 @@ using namespace devserver::cardslot;
 struct Figures {
     int64_t turns = 0;
     int64_t staked = 0;
-    int64_t prizes = 0;  // prizes taken, jackpots apart
+    int64_t prizes = 0;  // everything paid, jackpots included
     int64_t jackpots = 0;
     int64_t jackpotPaid = 0;
+    double squares = 0;  // of each turn's return in stakes, for the standard error
 };
 
 Figures simulate(int currency, int room, int64_t turns, int wins, uint64_t seed) {
@@ -29,10 +32,11 @@ Figures simulate(int currency, int room, int64_t turns, int wins, uint64_t seed)
         figures.staked += stake;
         pool += stake * kPoolSharePerMille / 1000;
         Turn turn = openTurn(currency, room, shuffledDeck(random, {}));
+        int64_t returned = 0;
         for (int won = 0;; ++won) {
             const Rates rates = turn.rates();
             if (won == wins || (rates.up == 0 && rates.down == 0)) {
-                figures.prizes += turn.prize;
+                returned = turn.prize;
                 break;
             }
             const int direction =
@@ -41,12 +45,15 @@ Figures simulate(int currency, int room, int64_t turns, int wins, uint64_t seed)
             if (outcome.jackpot) {
                 ++figures.jackpots;
                 figures.jackpotPaid += pool;
-                figures.prizes += turn.prize;
+                returned = turn.prize + pool;
                 pool = jackpotSeed(currency, room);
                 break;
             }
             if (!outcome.won) break;
         }
+        figures.prizes += returned;
+        const double inStakes = static_cast<double>(returned) / static_cast<double>(stake);
+        figures.squares += inStakes * inStakes;
     }
     return figures;
 }
@@ -59,8 +66,11 @@ void hiLoReturn(benchmark::State& state) {
     for (auto _ : state) {
         const Figures f = simulate(currency, room, turns, wins, 2026);
         const double staked = static_cast<double>(f.staked);
-        state.counters["rtp_percent"] = 100.0 * static_cast<double>(f.prizes + f.jackpotPaid) / staked;
-        state.counters["prize_percent"] = 100.0 * static_cast<double>(f.prizes) / staked;
+        const double rtp = static_cast<double>(f.prizes) / staked;
+        const double n = static_cast<double>(f.turns);
+        state.counters["rtp_percent"] = 100.0 * rtp;
+        state.counters["rtp_std_error_percent"] = 100.0 * std::sqrt((f.squares / n - rtp * rtp) / n);
+        state.counters["prize_percent"] = 100.0 * static_cast<double>(f.prizes - f.jackpotPaid) / staked;
         state.counters["jackpot_percent"] = 100.0 * static_cast<double>(f.jackpotPaid) / staked;
         state.counters["jackpots"] = static_cast<double>(f.jackpots);
         state.counters["turns_per_jackpot"] =
