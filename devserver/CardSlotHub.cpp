@@ -96,29 +96,36 @@ std::optional<Hub::Result> CardSlotHub::invokeGame(HubConnection& connection, co
 
 // ---- the jackpot ---------------------------------------------------------------------------------
 
+std::string CardSlotHub::jackpotJson(int currency, int room) {
+    return "{\"Jackpot\":" + std::to_string(m_store.poolBalance(poolOwner(room), currency)) +
+           ",\"BetType\":" + std::to_string(currency) + ",\"RoomID\":" + std::to_string(room) + "}";
+}
+
 Hub::Result CardSlotHub::jackpot(HubConnection& connection, const rapidjson::Value& arguments) {
     const auto currency = currencyArgument(arguments, 0);
     const auto room = intArgument(arguments, 1);
     if (arguments.Size() != 2 || !currency || !room || roomStake(*currency, static_cast<int>(*room)) == 0)
         return Result::ok(std::to_string(kBadData));
+    try {
+        invokeClient(connection, minigame::kJackpotCardSlot, jackpotJson(*currency, static_cast<int>(*room)));
+    } catch (const std::runtime_error&) {
+        return Result::ok(std::to_string(kSystemError));
+    }
     m_watching[connection.id()] = {*currency, static_cast<int>(*room)};
-    invokeClient(
-        connection, minigame::kJackpotCardSlot,
-        "{\"Jackpot\":" + std::to_string(m_store.poolBalance(poolOwner(static_cast<int>(*room)), *currency)) +
-            ",\"BetType\":" + std::to_string(*currency) + ",\"RoomID\":" + std::to_string(*room) + "}");
     return Result::ok("null");
 }
 
 void CardSlotHub::poolChanged(const BetReply& reply) {
     if (!reply.pool) return;
-    const std::pair<int, int> moved = *reply.pool;
-    const auto [currency, room] = moved;
-    const std::string value =
-        "{\"Jackpot\":" + std::to_string(m_store.poolBalance(poolOwner(room), currency)) +
-        ",\"BetType\":" + std::to_string(currency) + ",\"RoomID\":" + std::to_string(room) + "}";
+    std::string value;
+    try {
+        value = jackpotJson(reply.pool->first, reply.pool->second);
+    } catch (const std::runtime_error&) {  // told with the pool's next change
+        return;
+    }
     m_server.forEach(name(), [&](HubConnection& connection) {
         const auto watched = m_watching.find(connection.id());
-        if (watched != m_watching.end() && watched->second == moved)
+        if (watched != m_watching.end() && watched->second == *reply.pool)
             invokeClient(connection, minigame::kJackpotCardSlot, value);
     });
 }
@@ -173,13 +180,21 @@ CardSlotHub::BetReply CardSlotHub::bet(int64_t accountId, const rapidjson::Value
     }
     if (late) return refused(kTimeUp);
     if (!open) {
-        Database::Query last(m_store.database(),
-                             "SELECT id, ended, automatic, paid FROM cardslot_turns WHERE account_id = ? "
-                             "ORDER BY id DESC LIMIT 1");
+        Database::Query last(
+            m_store.database(),
+            "SELECT id, ended, automatic, paid, currency FROM cardslot_turns WHERE account_id = ? "
+            "ORDER BY id DESC LIMIT 1");
         last.bind(1, accountId);
         if (!last.step()) return refused(kInvalid);
-        if (*kind == kTake && last.text(1) == "jackpot")
-            return settled(accountId, last.integer(0), last.integer(3));
+        // Taking the prize of a turn a jackpot ended (the client's way out of its jackpot display):
+        // that turn's settlement again, nothing more paid.
+        if (*kind == kTake && last.text(1) == "jackpot") {
+            const int64_t balance = m_store.balance(accountId, static_cast<int>(last.integer(4)));
+            return {kOk,
+                    betResult(last.integer(3), last.integer(3), 0, false, Rates{}, balance, last.integer(0),
+                              std::nullopt),
+                    std::nullopt};
+        }
         return refused(last.integer(2) != 0 ? kTimeUp : kInvalid);
     }
     const Turn& turn = open->turn;
@@ -263,14 +278,6 @@ CardSlotHub::BetReply CardSlotHub::take(StoredTurn& stored, bool automatic) {
     return {kOk,
             betResult(turn.prize, turn.prize, 0, false, Rates{}, money.balance(), stored.id, std::nullopt),
             std::nullopt};
-}
-
-CardSlotHub::BetReply CardSlotHub::settled(int64_t accountId, int64_t turnId, int64_t paid) {
-    Database::Query currency(m_store.database(), "SELECT currency FROM cardslot_turns WHERE id = ?");
-    currency.bind(1, turnId);
-    currency.step();
-    const int64_t balance = m_store.balance(accountId, static_cast<int>(currency.integer(0)));
-    return {kOk, betResult(paid, paid, 0, false, Rates{}, balance, turnId, std::nullopt), std::nullopt};
 }
 
 // ---- turns ---------------------------------------------------------------------------------------
@@ -400,6 +407,22 @@ void CardSlotHub::pushToAccount(int64_t accountId, const char* method, const std
 // ---- lists ---------------------------------------------------------------------------------------
 
 std::string CardSlotHub::topWinnerRows(int currency, int count) {
+    try {
+        return topWinners(currency, count);
+    } catch (const std::runtime_error&) {
+        return "[]";
+    }
+}
+
+std::string CardSlotHub::accountHistoryRows(int64_t accountId, int currency, int count) {
+    try {
+        return moves(accountId, currency, count);
+    } catch (const std::runtime_error&) {
+        return "[]";
+    }
+}
+
+std::string CardSlotHub::topWinners(int currency, int count) {
     Database::Query query(
         m_store.database(),
         "SELECT id, account_id, ended_at, paid FROM cardslot_turns WHERE currency = ? AND paid > 0 "
@@ -414,7 +437,7 @@ std::string CardSlotHub::topWinnerRows(int currency, int count) {
     return "[" + rows + "]";
 }
 
-std::string CardSlotHub::accountHistoryRows(int64_t accountId, int currency, int count) {
+std::string CardSlotHub::moves(int64_t accountId, int currency, int count) {
     Database::Query query(m_store.database(),
                           "SELECT turn_id, at, bet, card, prize, step, location FROM cardslot_moves "
                           "WHERE account_id = ? AND currency = ? ORDER BY id DESC LIMIT ?");

@@ -69,8 +69,6 @@ private:
     BetReply play(int64_t accountId, int currency, int room);
     BetReply guessMove(StoredTurn& stored, int direction, bool automatic);
     BetReply take(StoredTurn& stored, bool automatic);
-    // An answer to taking the prize of a turn a jackpot ended: that turn's settlement again.
-    BetReply settled(int64_t accountId, int64_t turnId, int64_t paid);
 
     std::string accountInfo(int64_t accountId);
     std::optional<StoredTurn> openTurnOf(int64_t accountId);
@@ -86,7 +84,11 @@ private:
     void sweep();
 
     void pushToAccount(int64_t accountId, const char* method, const std::string& arguments);
+    std::string jackpotJson(int currency, int room);
     void poolChanged(const BetReply& reply);
+    // The lists' rows (a database failure gives none).
+    std::string topWinners(int currency, int count);
+    std::string moves(int64_t accountId, int currency, int count);
 
     cardslot::Random m_random;
     std::map<int64_t, std::vector<int>> m_forced;           // by account; 0: the next turn of anyone
