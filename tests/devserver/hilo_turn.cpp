@@ -206,6 +206,7 @@ TEST_F(HiLoTurn, ATurnInProgressIsTakenUpAgainOnANewConnection) {
     auto first = miniGames(demo.cookie);
     forceCards("5,12");
     expectResult(play(*first, 2, 2).result, {5, 1, 100'000, 100'000, "1.7667", "2.4735", 0, 900'000}, "play");
+    const auto guessed = std::chrono::steady_clock::now();
     const Said won = guess(*first, 2, kHigher, 2);
     expectResult(won.result, {12, 2, 176'670, 176'670, "0.0", "1.0319", 0, 900'000}, "higher");
     const int64_t turnId = won.result["turnId"].GetInt64();
@@ -232,8 +233,10 @@ TEST_F(HiLoTurn, ATurnInProgressIsTakenUpAgainOnANewConnection) {
     EXPECT_DOUBLE_EQ(info["betRateDown"].GetDouble(), 1.0319);
     EXPECT_STREQ(info["currentCardData"].GetString(), "5,12");
     EXPECT_STREQ(info["currentAces"].GetString(), "12");
-    // The step's two minutes started with the guess, a moment ago.
-    EXPECT_GE(info["remainTime"].GetInt(), 119);
+    // The step's two minutes started with the guess, a moment ago (whole seconds of the store's clock).
+    const auto since =
+        std::chrono::duration_cast<seconds>(std::chrono::steady_clock::now() - guessed).count();
+    EXPECT_GE(info["remainTime"].GetInt(), 120 - since - 1);
     EXPECT_LE(info["remainTime"].GetInt(), 120);
 
     const Said taken = take(*second, 2, 2);
