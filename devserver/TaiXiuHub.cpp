@@ -10,7 +10,7 @@ namespace devserver {
 
 namespace {
 
-namespace names = minigame::taixiu;
+namespace names = minigame;
 
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS taixiu_sessions(
@@ -315,9 +315,9 @@ std::string TaiXiuHub::betsText(int64_t accountId, int currency) {
 std::optional<Hub::Result> TaiXiuHub::invokeGame(HubConnection& connection, const std::string& method,
                                                  const rapidjson::Value& arguments) {
     try {
-        if (method == names::kGetCurrentRooms) return rooms(connection, arguments);
-        if (method == names::kSetBet) return bet(connection, arguments);
-        if (method == names::kGetAccountResult) return accountResult(connection, arguments);
+        if (method == names::kGetCurrentRoomsTaiXiu) return rooms(connection, arguments);
+        if (method == names::kSetBetTaiXiu) return bet(connection, arguments);
+        if (method == names::kGetAccountResultTaiXiu) return accountResult(connection, arguments);
     } catch (const DatabaseError&) {
         return Result::ok(std::to_string(kInternalError));
     }
