@@ -210,7 +210,10 @@ CardSlotHub::BetReply CardSlotHub::play(int64_t accountId, int currency, int roo
     const int64_t stake = roomStake(currency, room);
     Store::Play money(m_store, accountId, currency);
     try {
-        money.stake(stake, "hi-lo stake", poolOwner(room), stake * kPoolSharePerMille / 1000);
+        // The pool stops growing at the prize cap, so that it, and a guess's prize with it, fits
+        // the client's 32-bit numbers; the share then stays with the house.
+        money.stake(stake, "hi-lo stake", poolOwner(room),
+                    poolShare(stake, m_store.poolBalance(poolOwner(room), currency)));
     } catch (const Store::InsufficientFunds&) {
         return refused(kNotEnoughMoney);
     }

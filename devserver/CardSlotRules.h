@@ -8,6 +8,8 @@
 // (or lower) rank; an equal rank loses either way.
 #pragma once
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -33,8 +35,8 @@ inline constexpr int64_t kReturnPerGuess = 9700;
 // reads prizes as 32-bit integers.
 inline constexpr int64_t kMaxPrize = 1'000'000'000;
 
-// Each stake of a Play feeds the room's pool with this share; a won pool is seeded again with this
-// many of the room's stakes.
+// Each stake of a Play feeds the room's pool with this share (until the pool holds kMaxPrize); a won
+// pool is seeded again with this many of the room's stakes.
 inline constexpr int64_t kPoolSharePerMille = 10;
 inline constexpr int64_t kJackpotSeedStakes = 50;
 
@@ -51,6 +53,10 @@ enum Direction { kLower = 0, kHigher = 1 };
 int64_t roomStake(int currency, int room);
 int64_t jackpotSeed(int currency, int room);
 // The Store pool of a room, per currency.
+// What a stake puts into a pool that holds `pool`: the share, or what is left below kMaxPrize.
+inline int64_t poolShare(int64_t stake, int64_t pool) {
+    return std::clamp<int64_t>(kMaxPrize - pool, 0, stake * kPoolSharePerMille / 1000);
+}
 inline int64_t poolOwner(int room) {
     return 2500 + room;
 }

@@ -164,6 +164,14 @@ TEST(HiLoRules, AnExpiredGuessTakesTheOnlySideOfferedOrEitherAtRandom) {
     EXPECT_EQ(picked, (std::set<int>{kLower, kHigher}));
 }
 
+TEST(HiLoRules, APoolGrowsByOnePercentOfEachStakeUpToThePrizeCap) {
+    EXPECT_EQ(poolShare(5'000'000, 250'000'000), 50'000);
+    EXPECT_EQ(poolShare(5'000'000, kMaxPrize - 20'000), 20'000) << "only what is left below the cap";
+    EXPECT_EQ(poolShare(5'000'000, kMaxPrize), 0);
+    EXPECT_EQ(poolShare(5'000'000, kMaxPrize + 1), 0);
+    EXPECT_EQ(poolShare(1'000, 0), 10);
+}
+
 TEST(HiLoRules, FiveRoomsInEachCurrencyAndAPoolSeededWithFiftyStakes) {
     const int64_t bit[] = {1'000, 10'000, 50'000, 100'000, 500'000};
     const int64_t bac[] = {10'000, 100'000, 500'000, 1'000'000, 5'000'000};
