@@ -5,6 +5,7 @@
 
 #include <boost/asio.hpp>
 #include <csignal>
+#include <vector>
 
 namespace devserver {
 
@@ -14,6 +15,17 @@ struct EventLoop::Impl {
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
     asio::signal_set signals{io};
+    std::function<bool()> commit;
+    std::vector<std::function<void(bool)>> held;
+
+    void endTurn() {
+        const bool committed = commit ? commit() : true;
+        // A released task may hold again (a write that follows); that waits for the next turn.
+        auto releasing = std::move(held);
+        held.clear();
+        for (auto& release : releasing)
+            release(committed);
+    }
 };
 
 EventLoop::EventLoop() : m_impl(std::make_unique<Impl>()) {}
@@ -21,7 +33,16 @@ EventLoop::EventLoop() : m_impl(std::make_unique<Impl>()) {}
 EventLoop::~EventLoop() = default;
 
 void EventLoop::run() {
-    m_impl->io.run();
+    auto& io = m_impl->io;
+    m_impl->endTurn();  // what was held before the loop ran
+    while (!io.stopped()) {
+        if (io.run_one() == 0) break;  // stopped, or nothing left to wait for
+        const auto end = std::chrono::steady_clock::now() + kTurnTime;
+        for (int ran = 1; ran < kTurnHandlers && std::chrono::steady_clock::now() < end; ++ran)
+            if (io.poll_one() == 0) break;
+        m_impl->endTurn();
+    }
+    m_impl->endTurn();
 }
 
 void EventLoop::stop() {
@@ -61,6 +82,14 @@ void EventLoop::onStopSignals(std::function<void()> handler) {
     m_impl->signals.async_wait([handler = std::move(handler)](const boost::system::error_code& error, int) {
         if (!error) handler();
     });
+}
+
+void EventLoop::setTurnCommit(std::function<bool()> commit) {
+    m_impl->commit = std::move(commit);
+}
+
+void EventLoop::holdUntilCommit(std::function<void(bool committed)> release) {
+    m_impl->held.push_back(std::move(release));
 }
 
 void* EventLoop::nativeContext() {

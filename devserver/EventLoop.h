@@ -1,5 +1,10 @@
 // The dev server's one thread: every request, hub message, timer and database write runs on it, so
 // the services need no locks. Asio stays inside the .cpp.
+//
+// The loop works in turns: it waits for the first ready handler, runs it and then those that are
+// ready after it, up to kTurnHandlers of them or kTurnTime, and ends the turn. At the end of a turn
+// the commit set with setTurnCommit runs, and only then is what was held for the turn released
+// (the replies and frames written during it), so nothing leaves before it is durable.
 #pragma once
 
 #include <chrono>
@@ -10,6 +15,10 @@ namespace devserver {
 
 class EventLoop {
 public:
+    // The bounds of one turn: the handlers run in it, and the time after which no more start.
+    static constexpr int kTurnHandlers = 512;
+    static constexpr std::chrono::microseconds kTurnTime{2000};
+
     EventLoop();
     ~EventLoop();
     EventLoop(const EventLoop&) = delete;
@@ -26,6 +35,14 @@ public:
     void every(std::chrono::milliseconds period, std::function<void()> task);
     // SIGINT and SIGTERM call `handler` on the loop.
     void onStopSignals(std::function<void()> handler);
+
+    // Runs at the end of every turn, before the held tasks; returns false when the turn's changes
+    // could not be made durable.
+    void setTurnCommit(std::function<bool()> commit);
+    // Holds `release` until the end of the current turn, after its commit; `committed` is false
+    // when the commit failed (what was held then must not go out as if it had happened). Held tasks
+    // run in the order they were held.
+    void holdUntilCommit(std::function<void(bool committed)> release);
 
     // The asio io_context, for the .cpp files that speak Beast.
     void* nativeContext();

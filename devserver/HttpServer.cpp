@@ -35,6 +35,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         uint64_t failures = 0;  // failed accepts since the last good one
     };
 
+    EventLoop& loop;
     asio::io_context& io;
     Routes routes;
     std::vector<std::unique_ptr<Listener>> listeners;
@@ -42,7 +43,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> closers;
     bool closed = false;
 
-    Impl(asio::io_context& context, Routes r) : io(context), routes(std::move(r)) {}
+    Impl(EventLoop& l, Routes r)
+        : loop(l), io(*static_cast<asio::io_context*>(l.nativeContext())), routes(std::move(r)) {}
     void accept(Listener& listener);
     void acceptFailed(Listener& listener, const beast::error_code& error);
 
@@ -157,10 +159,12 @@ http::response<http::string_body> toResponse(const HttpReply& reply, unsigned ve
 
 // ---- 2. WebSocket session ------------------------------------------------------------------------
 
+// Frames are written once the turn that sent them has committed: a frame queued in a turn waits in
+// m_queue, uncleared, until that turn's end clears every frame queued so far.
 class WebSocketSession : public WebSocketPeer, public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(tcp::socket socket, std::shared_ptr<WebSocketListener> listener)
-        : m_stream(std::move(socket)), m_listener(std::move(listener)) {}
+    WebSocketSession(tcp::socket socket, std::shared_ptr<WebSocketListener> listener, EventLoop& loop)
+        : m_stream(std::move(socket)), m_listener(std::move(listener)), m_loop(loop) {}
 
     void start(http::request<http::string_body> request) {
         m_stream.read_message_max(HttpServer::kMessageLimit);
@@ -179,7 +183,9 @@ public:
     void send(std::string text) override {
         if (m_finished || m_closing) return;
         m_queue.push_back(std::move(text));
-        if (m_queue.size() == 1) writeNext();
+        if (m_releaseHeld) return;
+        m_releaseHeld = true;
+        m_loop.holdUntilCommit([self = shared_from_this()](bool committed) { self->release(committed); });
     }
 
     void close() override {
@@ -204,14 +210,25 @@ private:
         });
     }
 
+    // The end of a turn that queued frames: those queued so far may go, unless the turn's changes
+    // were lost, when the connection ends without them.
+    void release(bool committed) {
+        m_releaseHeld = false;
+        if (m_finished) return;
+        if (!committed) return shutdown();
+        const bool idle = m_cleared == 0;
+        m_cleared = m_queue.size();
+        if (idle && m_cleared > 0) writeNext();
+    }
+
     void writeNext() {
         m_stream.text(true);
         m_stream.async_write(asio::buffer(m_queue.front()),
                              [self = shared_from_this()](beast::error_code error, size_t) {
                                  if (error) return self->finish();
                                  self->m_queue.pop_front();
-                                 if (!self->m_queue.empty()) return self->writeNext();
-                                 if (self->m_closing) self->closeNow();
+                                 if (--self->m_cleared > 0) return self->writeNext();
+                                 if (self->m_closing && self->m_queue.empty()) self->closeNow();
                              });
     }
 
@@ -225,6 +242,7 @@ private:
         if (m_finished) return;
         m_finished = true;
         m_queue.clear();
+        m_cleared = 0;
         auto listener = std::move(m_listener);
         if (listener) listener->onClosed();
     }
@@ -233,7 +251,10 @@ private:
     std::shared_ptr<WebSocketListener> m_listener;
     http::request<http::string_body> m_request;
     beast::flat_buffer m_buffer;
+    EventLoop& m_loop;
     std::deque<std::string> m_queue;
+    size_t m_cleared = 0;        // the queue's first frames that may be written (the first is being)
+    bool m_releaseHeld = false;  // a release waits for the end of the turn
     bool m_closing = false;
     bool m_finished = false;
 };
@@ -277,7 +298,8 @@ private:
             HttpReply refusal = HttpReply::text(400, refusalText(400));
             auto listener = m_server->routes.upgrade ? m_server->routes.upgrade(request, refusal) : nullptr;
             if (!listener) return write(toResponse(refusal, message.version(), false));
-            auto session = std::make_shared<WebSocketSession>(m_stream.release_socket(), std::move(listener));
+            auto session = std::make_shared<WebSocketSession>(m_stream.release_socket(), std::move(listener),
+                                                              m_server->loop);
             m_server->track(session, [weak = std::weak_ptr(session)] {
                 if (auto live = weak.lock()) live->shutdown();
             });
@@ -299,8 +321,17 @@ private:
         write(std::move(response));
     }
 
+    // The reply goes out once the turn that made it has committed; a turn whose changes were lost
+    // ends the connection without it.
     void write(http::response<http::string_body> response) {
         auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));
+        m_server->loop.holdUntilCommit([self = shared_from_this(), shared](bool committed) {
+            if (!committed) return self->shutdown();
+            self->writeNow(shared);
+        });
+    }
+
+    void writeNow(const std::shared_ptr<http::response<http::string_body>>& shared) {
         m_stream.expires_after(std::chrono::seconds(60));
         http::async_write(m_stream, *shared,
                           [self = shared_from_this(), shared](beast::error_code error, size_t) {
@@ -421,8 +452,7 @@ HttpServer::Reading HttpServer::readRequest(std::string_view bytes, size_t piece
 }
 
 HttpServer::HttpServer(EventLoop& loop, Routes routes)
-    : m_impl(
-          std::make_shared<Impl>(*static_cast<asio::io_context*>(loop.nativeContext()), std::move(routes))) {}
+    : m_impl(std::make_shared<Impl>(loop, std::move(routes))) {}
 
 HttpServer::~HttpServer() {
     close();
