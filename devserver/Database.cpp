@@ -99,7 +99,9 @@ Database::Database(const std::string& path) {
     if (fd < 0) throw DatabaseError("cannot create " + path);
     ::fchmod(fd, 0600);
     ::close(fd);
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+    // No mutex: one thread at a time uses the connection (the starter's, then the loop's), and the
+    // prepared statements kept here are no more shared than it is.
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);

@@ -17,7 +17,7 @@ class EventLoop {
 public:
     // The bounds of one turn: the handlers run in it, and the time after which no more start.
     static constexpr int kTurnHandlers = 512;
-    static constexpr std::chrono::microseconds kTurnTime{2000};
+    static constexpr std::chrono::microseconds kTurnTime{4000};
 
     EventLoop();
     ~EventLoop();
