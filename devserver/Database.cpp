@@ -93,7 +93,7 @@ void Database::Transaction::commit() {
     m_done = true;
 }
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path) : m_path(path) {
     // Created owner-only before SQLite opens it: the file holds password verifiers and sessions.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) throw DatabaseError("cannot create " + path);
@@ -109,9 +109,11 @@ Database::Database(const std::string& path) {
         throw DatabaseError("cannot open " + path + ": " + message);
     }
     sqlite3_busy_timeout(m_db, 5000);
-    // WAL with FULL sync: a commit is on disk when the request is answered.
+    // WAL; a commit write()s the log and syncLog() makes it durable before its request is answered
+    // (the event loop's sync, off the loop's thread). Checkpoints sync the log and the file as with
+    // FULL.
     exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=FULL");
+    exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
     for (const char* suffix : {"-wal", "-shm"})
         ::chmod((path + suffix).c_str(), 0600);
@@ -123,6 +125,22 @@ Database::~Database() {
             sqlite3_finalize(statement);
     // An open batch was never committed, so no reply of it went out: closing rolls it back.
     sqlite3_close(m_db);
+    if (m_logFile >= 0) ::close(m_logFile);
+}
+
+bool Database::syncLog() {
+    if (m_logFile < 0) {
+        m_logFile = ::open((m_path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_logFile < 0) return false;
+        // The log's name in its folder, once, as SQLite does for a journal it syncs.
+        const auto slash = m_path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : m_path.substr(0, slash + 1);
+        if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return ::fdatasync(m_logFile) == 0;
 }
 
 sqlite3_stmt* Database::statement(const char* sql) {

@@ -92,6 +92,10 @@ public:
     bool commitBatch();
     // True while a batch is open (some write of the current turn is not committed yet).
     bool batchOpen() const;
+    // Makes every commit so far durable: the write-ahead log's fsync. Commits themselves only
+    // write() it (synchronous=NORMAL), which a killed process already cannot lose; this is for the
+    // machine's own crash. Safe on another thread than the connection's; false when it failed.
+    bool syncLog();
 
 private:
     // Opens the batch before the first write of a turn.
@@ -110,6 +114,8 @@ private:
     };
 
     sqlite3* m_db = nullptr;
+    std::string m_path;
+    int m_logFile = -1;  // the log, opened by the first syncLog()
     bool m_batching = false;
     bool m_batchOpen = false;
     bool m_batchLost = false;

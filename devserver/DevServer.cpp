@@ -68,8 +68,16 @@ void DevServer::start() {
     // replies go out (docs/devserver.md).
     parts.store->database().setBatching(true);
     parts.loop.setTurnCommit([&parts] {
-        if (parts.store->database().commitBatch()) return true;
+        Database& database = parts.store->database();
+        const bool written = database.batchOpen();
+        if (database.commitBatch()) return written ? EventLoop::Commit::Written : EventLoop::Commit::Nothing;
         std::fprintf(stderr, "vantor-devserver: a commit failed; the connections of its turn are closed\n");
+        return EventLoop::Commit::Failed;
+    });
+    parts.loop.setTurnSync([&parts] {
+        if (parts.store->database().syncLog()) return true;
+        std::fprintf(stderr,
+                     "vantor-devserver: the log could not be synced; the connections waiting are closed\n");
         return false;
     });
     const uint64_t seed = m_options.seed ? *m_options.seed : std::random_device{}();

@@ -4,7 +4,12 @@
 #include <utility>
 
 #include <boost/asio.hpp>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace devserver {
@@ -15,16 +20,100 @@ struct EventLoop::Impl {
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
     asio::signal_set signals{io};
-    std::function<bool()> commit;
+    std::function<Commit()> commit;
     std::vector<std::function<void(bool)>> held;
 
+    // The turns whose held tasks wait for a sync, oldest first (loop only).
+    struct Waiting {
+        uint64_t needs;  // the sync that covers them: the count of written turns at their end
+        bool committed;
+        std::vector<std::function<void(bool)>> tasks;
+    };
+    std::deque<Waiting> waiting;
+    uint64_t written = 0;  // turns committed with changes so far (loop only)
+    uint64_t durable = 0;  // of those, the ones known durable (loop only)
+
+    // The syncing thread and what it shares with the loop.
+    std::function<bool()> sync;
+    std::thread syncer;
+    std::mutex mutex;
+    std::condition_variable wake;
+    uint64_t requested = 0, synced = 0;
+    bool syncedOk = true;  // how the last sync went
+    bool quit = false;
+
+    ~Impl() {
+        if (!syncer.joinable()) return;
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_one();
+        syncer.join();
+    }
+
+    void syncing() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return quit || requested > synced; });
+            if (requested == synced) return;  // quitting with nothing asked
+            const uint64_t target = requested;
+            lock.unlock();
+            const bool ok = sync();
+            lock.lock();
+            synced = target;
+            wake.notify_all();
+            syncedOk = ok;
+            asio::post(io, [this, target, ok] { onSynced(target, ok); });
+        }
+    }
+
+    void onSynced(uint64_t target, bool ok) {
+        if (target <= durable) return;
+        durable = target;
+        while (!waiting.empty() && waiting.front().needs <= target) {
+            Waiting turn = std::move(waiting.front());
+            waiting.pop_front();
+            for (auto& release : turn.tasks)
+                release(turn.committed && ok);
+        }
+    }
+
     void endTurn() {
-        const bool committed = commit ? commit() : true;
+        const Commit result = commit ? commit() : Commit::Nothing;
+        if (result == Commit::Written) {
+            ++written;
+            if (!sync) durable = written;
+        }
+        if (written > durable) {
+            {
+                std::lock_guard lock(mutex);
+                requested = written;
+            }
+            wake.notify_one();
+        }
         // A released task may hold again (a write that follows); that waits for the next turn.
-        auto releasing = std::move(held);
+        Waiting turn{written, result != Commit::Failed, std::move(held)};
         held.clear();
-        for (auto& release : releasing)
-            release(committed);
+        if (turn.tasks.empty()) return;
+        if (waiting.empty() && turn.needs <= durable) {
+            for (auto& release : turn.tasks)
+                release(turn.committed);
+            return;
+        }
+        waiting.push_back(std::move(turn));
+    }
+
+    // The end of run(): what still waits for a sync is released once the syncing thread has run.
+    void drain() {
+        if (waiting.empty()) return;
+        bool ok = true;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return synced >= written; });
+            ok = syncedOk;
+        }
+        onSynced(written, ok);
     }
 };
 
@@ -43,6 +132,7 @@ void EventLoop::run() {
         m_impl->endTurn();
     }
     m_impl->endTurn();
+    m_impl->drain();
 }
 
 void EventLoop::stop() {
@@ -84,8 +174,13 @@ void EventLoop::onStopSignals(std::function<void()> handler) {
     });
 }
 
-void EventLoop::setTurnCommit(std::function<bool()> commit) {
+void EventLoop::setTurnCommit(std::function<Commit()> commit) {
     m_impl->commit = std::move(commit);
+}
+
+void EventLoop::setTurnSync(std::function<bool()> sync) {
+    m_impl->sync = std::move(sync);
+    if (!m_impl->syncer.joinable()) m_impl->syncer = std::thread([impl = m_impl.get()] { impl->syncing(); });
 }
 
 void EventLoop::holdUntilCommit(std::function<void(bool committed)> release) {
