@@ -1,0 +1,318 @@
+// Group commit: the operations of one turn of the loop share one transaction, each in a savepoint of
+// its own, and a reply leaves only once its turn is committed. Here: refusals inside a turn, and the
+// real server killed mid-traffic and started again on what it left.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <numeric>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DevServerProcess.h"
+#include "HubWireClient.h"
+#include "RawHttp.h"
+#include "devserver/Store.h"
+#include "rules/CredentialToken.h"
+
+namespace {
+
+using devserver::Database;
+using devserver::Store;
+
+std::vector<int> twentyLines() {
+    std::vector<int> lines(20);
+    std::iota(lines.begin(), lines.end(), 1);
+    return lines;
+}
+
+int64_t countOf(Database& database, const char* sql, int64_t key) {
+    Database::Query query(database, sql);
+    query.bind(1, key);
+    return query.step() ? query.integer(0) : -1;
+}
+
+// One turn as the loop runs it: the store batching, every operation in the one open transaction.
+// Each refusal, whether before its first write or after some, takes back only its own part.
+TEST(GroupCommit, ARefusedOperationLeavesTheOthersOfItsTurnCommittedAndItselfNot) {
+    const ScratchFolder folder("vantor-devserver-batch");
+    const std::string file = (folder.path() / "devserver.sqlite").string();
+    // A house that cannot pay a large prize, and three pool seeds taken from it.
+    const std::string seed =
+        R"({"houseFloat":10000,"jackpotSeeds":[1000,1000,1000],"welcomeGift":50,"dailyGift":0,)"
+        R"("giftCodes":[{"code":"ONCE","amount":500}],"accounts":[)"
+        R"({"userName":"rich","password":"matkhau9","bit":1000000},)"
+        R"({"userName":"poor","password":"matkhau9","bit":1000}]})";
+    int64_t rich = 0, poor = 0;
+    {
+        Store store(file);
+        store.seedOnce(seed);
+        rich = store.accountByName("rich")->id;
+        poor = store.accountByName("poor")->id;
+        store.database().setBatching(true);
+        auto spin = [&](int64_t account, int64_t linePrize) {
+            devserver::SpinOutcome outcome;
+            outcome.linePrize = linePrize;
+            try {
+                store.settleSpin({account, 1, 100, twentyLines(), false, outcome});
+                return true;
+            } catch (const Store::InsufficientFunds&) {
+                return false;
+            }
+        };
+        auto credit = [&](int64_t amount) {
+            try {
+                store.bringIn(poor, devserver::kBit, amount, "development credit");
+                return true;
+            } catch (const Store::LimitExceeded&) {
+                return false;
+            }
+        };
+        auto giftCode = [&] {
+            std::string reason;
+            return store.redeemGiftCode(rich, "ONCE", reason) > 0;
+        };
+        auto newAccount = [&] { return store.registerAccount("newcomer", "x", "", "").has_value(); };
+        struct Case {
+            const char* what;
+            std::function<bool()> run;
+            bool accepted;
+        };
+        const Case cases[] = {
+            {"a paid spin", [&] { return spin(rich, 0); }, true},
+            {"a spin its player cannot pay for", [&] { return spin(poor, 0); }, false},
+            {"a spin whose prize the house cannot pay (refused after its stake moved)",
+             [&] { return spin(rich, 1'000'000); }, false},
+            {"a gift code", giftCode, true},
+            {"the same gift code again", giftCode, false},
+            {"a credit past the bound", [&] { return credit(Store::kMaxAmount + 1); }, false},
+            {"a credit", [&] { return credit(700); }, true},
+            {"a new account", newAccount, true},
+            {"the same name again", newAccount, false},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.run(), c.accepted) << c.what;
+            EXPECT_TRUE(store.database().batchOpen()) << c.what << ": the turn's transaction goes on";
+        }
+        ASSERT_TRUE(store.database().commitBatch());
+    }
+    // What the file holds, read by a store of its own.
+    Store store(file);
+    EXPECT_EQ(store.balance(rich, devserver::kBit), 1'000'000 - 2000 + 500);
+    EXPECT_EQ(store.balance(poor, devserver::kBit), 1000 + 700);
+    EXPECT_EQ(store.spinHistory(rich, 10).size(), 1u);
+    EXPECT_EQ(store.spinHistory(poor, 10).size(), 0u);
+    EXPECT_EQ(store.pool(1), 1000 + 20);  // one stake's share
+    const auto newcomer = store.accountByName("newcomer");
+    ASSERT_TRUE(newcomer.has_value());
+    EXPECT_EQ(store.balance(newcomer->id, devserver::kBit), 50);
+    EXPECT_EQ(countOf(store.database(), "SELECT COUNT(*) FROM gift_redemptions WHERE account_id = ?", rich),
+              1);
+    EXPECT_EQ(countOf(store.database(), "SELECT COUNT(*) FROM accounts WHERE id > ?", 0), 3);
+    const devserver::Totals totals = store.totals();
+    EXPECT_EQ(totals.holdings, totals.broughtIn);
+    EXPECT_EQ(totals.broughtIn, 2 * 10000 + 1'000'000 + 1000 + 500 + 700 + 50);
+    EXPECT_EQ(totals.negativeWallets, 0);
+}
+
+// ---- the server killed mid-traffic -----------------------------------------------------------------
+
+constexpr int kPlayers = 24;
+constexpr int64_t kStartBit = 100'000'000;
+constexpr int64_t kHouseFloat = 1'000'000'000'000;
+const char* kLines = "\"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\"";
+
+std::string playerName(int i) {
+    return "crash" + std::to_string(i);
+}
+
+std::string crashSeed() {
+    std::string accounts;
+    for (int i = 0; i < kPlayers; ++i)
+        accounts += std::string(i ? "," : "") + "{\"userName\":\"" + playerName(i) +
+                    "\",\"password\":\"matkhau9\",\"bit\":" + std::to_string(kStartBit) + "}";
+    return "{\"houseFloat\":" + std::to_string(kHouseFloat) +
+           ",\"jackpotSeeds\":[500000,5000000,50000000],\"accounts\":[" + accounts + "]}";
+}
+
+// "VSID=..." of a login through the portal; empty when refused.
+std::string login(uint16_t port, const std::string& salt, const std::string& name) {
+    const std::string body = "{\"au\":\"" + credential::buildToken(salt, name, "matkhau9", 42) +
+                             "\",\"mc\":1,\"pl\":1,\"pr\":028708}";
+    const auto exchange = rawhttp::exchange(
+        port,
+        "POST /api/Account/Login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: "
+        "application/json\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body);
+    const size_t cookie = exchange.answer.find("VSID=");
+    if (exchange.status() != 200 || cookie == std::string::npos) return {};
+    return exchange.answer.substr(cookie, exchange.answer.find_first_of(";\r", cookie) - cookie);
+}
+
+std::string saltOf(const DevServerProcess& server) {
+    const auto config =
+        HubWireClient::get(server.configPort(), "/api/GameConfig/getGameInfoNew?type=0&game=028708", "");
+    rapidjson::Document document;
+    document.Parse(config.body.c_str());
+    if (!document.IsObject() || !document.HasMember("url")) return {};
+    return credential::unscrambleSalt(document["url"]["android"].GetString());
+}
+
+rapidjson::Document jsonOf(const std::string& text) {
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    return document;
+}
+
+struct Played {
+    std::string cookie;
+    int64_t answered = 0;     // spins whose reply arrived
+    int64_t lastBalance = 0;  // the balance the last of them reported
+    std::string failure;
+};
+
+// Spins until the connection ends; every answered spin is counted, with the balance it reported.
+void spinUntilCut(uint16_t port, Played& played, const std::function<void()>& answered) {
+    HubWireClient client;
+    if (!client.connect(port, "/signalr", "gameHub", played.cookie)) {
+        played.failure = "no connection: " + client.error();
+        return;
+    }
+    const auto joined = client.call("PlayGame", "0,1");
+    if (!joined || joined->find("\"R\":1") == std::string::npos) {
+        played.failure = "no room: " + joined.value_or("(nothing)");
+        return;
+    }
+    for (;;) {
+        const auto reply = client.call("Spin", kLines, std::chrono::seconds(30));
+        if (!reply) return;  // cut off
+        if (reply->find("\"R\":1") == std::string::npos) {
+            played.failure = "spin refused: " + *reply;
+            return;
+        }
+        // The result comes before the answer, in the same write.
+        const auto result = client.clientCall("resultSpin", std::chrono::milliseconds(0));
+        const auto report = jsonOf(result.value_or(""));
+        if (!report.IsArray() || report.Empty() || !report[0].HasMember("SpinData")) {
+            played.failure = "an answer without its result: " + result.value_or("(nothing)");
+            return;
+        }
+        played.lastBalance = report[0]["SpinData"]["Balance"].GetInt64();
+        ++played.answered;
+        answered();
+    }
+}
+
+// The real server, kill -9 at a random moment among many players' paid spins, then started again on
+// the same data folder: every spin whose answer a player got is in the spin history and the ledger,
+// the balance a player saw last is the one kept (unless the spin it had sent next was committed
+// too), and the books balance.
+TEST(CrashSafety, EverySpinAnsweredBeforeAKillIsKeptAndTheBooksBalance) {
+    const ScratchFolder folder("vantor-devserver-kill");
+    const std::string seedFile = (folder.path() / "seed.json").string();
+    std::ofstream(seedFile) << crashSeed();
+    const auto data = folder.path() / "data";
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    const int64_t killAfter = std::uniform_int_distribution<int64_t>(100, 1500)(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": killed after " + std::to_string(killAfter) +
+                 " answered spins");
+
+    std::vector<Played> players(kPlayers);
+    {
+        DevServerProcess server(data, seedFile);
+        const uint16_t port = server.start();
+        ASSERT_NE(port, 0) << server.log();
+        const std::string salt = saltOf(server);
+        ASSERT_FALSE(salt.empty());
+        for (int i = 0; i < kPlayers; ++i) {
+            players[i].cookie = login(port, salt, playerName(i));
+            ASSERT_FALSE(players[i].cookie.empty()) << playerName(i);
+        }
+        std::mutex mutex;
+        std::condition_variable progressed;
+        int64_t total = 0;
+        int ended = 0;  // players whose connection ended before the kill
+        auto answered = [&] {
+            {
+                std::lock_guard lock(mutex);
+                ++total;
+            }
+            progressed.notify_all();
+        };
+        std::vector<std::thread> threads;
+        for (auto& played : players)
+            threads.emplace_back([&, port] {
+                spinUntilCut(port, played, answered);
+                {
+                    std::lock_guard lock(mutex);
+                    ++ended;
+                }
+                progressed.notify_all();
+            });
+        {
+            std::unique_lock lock(mutex);
+            progressed.wait_for(lock, std::chrono::seconds(120),
+                                [&] { return total >= killAfter || ended == kPlayers; });
+            EXPECT_GE(total, killAfter);
+            EXPECT_EQ(ended, 0) << "every player still spinning when the server is killed";
+        }
+        server.kill(SIGKILL);
+        for (auto& thread : threads)
+            thread.join();
+    }
+    for (int i = 0; i < kPlayers; ++i) {
+        EXPECT_EQ(players[i].failure, "") << playerName(i);
+        EXPECT_GT(players[i].answered, 0) << playerName(i);
+    }
+
+    std::vector<int64_t> balances(kPlayers, -1);
+    {
+        DevServerProcess server(data, seedFile);
+        const uint16_t port = server.start();
+        ASSERT_NE(port, 0) << server.log();
+        const auto totals = jsonOf(HubWireClient::get(port, "/dev/totals", "").body);
+        ASSERT_TRUE(totals.IsObject());
+        EXPECT_EQ(totals["broughtIn"].GetInt64(), 2 * kHouseFloat + kPlayers * kStartBit);
+        EXPECT_EQ(totals["holdings"].GetInt64(), totals["broughtIn"].GetInt64());
+        EXPECT_EQ(totals["negativeWallets"].GetInt64(), 0);
+        for (int i = 0; i < kPlayers; ++i) {
+            const auto info =
+                jsonOf(HubWireClient::get(port, "/api/Account/GetAccountInfo", players[i].cookie).body);
+            ASSERT_TRUE(info.IsObject() && info.HasMember("TotalBit")) << playerName(i);
+            balances[i] = info["TotalBit"].GetInt64();
+        }
+        server.kill(SIGTERM);
+    }
+
+    // The spins and stakes in the file the servers left.
+    Store store((data / "devserver.sqlite").string());
+    for (int i = 0; i < kPlayers; ++i) {
+        const auto account = store.accountByName(playerName(i));
+        ASSERT_TRUE(account.has_value());
+        const int64_t spins =
+            countOf(store.database(), "SELECT COUNT(*) FROM spins WHERE account_id = ?", account->id);
+        const int64_t paid = countOf(
+            store.database(), "SELECT COUNT(*) FROM spins WHERE account_id = ? AND free = 0", account->id);
+        const int64_t stakes =
+            countOf(store.database(),
+                    "SELECT COUNT(*) FROM ledger l JOIN wallets w ON w.id = l.from_wallet WHERE "
+                    "w.kind = 'player' AND w.owner = ? AND l.reason = 'stake'",
+                    account->id);
+        const Played& played = players[i];
+        // A player sends its next spin only once the last is answered: at most that one more is kept.
+        EXPECT_GE(spins, played.answered) << playerName(i);
+        EXPECT_LE(spins, played.answered + 1) << playerName(i);
+        EXPECT_EQ(stakes, paid) << playerName(i) << ": a stake in the ledger for every paid spin";
+        if (spins == played.answered) EXPECT_EQ(balances[i], played.lastBalance) << playerName(i);
+    }
+}
+
+}  // namespace
