@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,11 +25,7 @@ namespace {
 using devserver::Database;
 using devserver::Store;
 
-std::vector<int> twentyLines() {
-    std::vector<int> lines(20);
-    std::iota(lines.begin(), lines.end(), 1);
-    return lines;
-}
+const char* kTwentyLines = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20";
 
 int64_t countOf(Database& database, const char* sql, int64_t key) {
     Database::Query query(database, sql);
@@ -60,7 +55,8 @@ TEST(GroupCommit, ARefusedOperationLeavesTheOthersOfItsTurnCommittedAndItselfNot
             devserver::SpinOutcome outcome;
             outcome.linePrize = linePrize;
             try {
-                store.settleSpin({account, 1, 100, twentyLines(), false, outcome});
+                store.settleSpin(
+                    {account, 1, 100, devserver::SlotMachine::parseLines(kTwentyLines), false, outcome});
                 return true;
             } catch (const Store::InsufficientFunds&) {
                 return false;
@@ -123,10 +119,11 @@ TEST(GroupCommit, ARefusedOperationLeavesTheOthersOfItsTurnCommittedAndItselfNot
 
 // ---- the server killed mid-traffic -----------------------------------------------------------------
 
-constexpr int kPlayers = 24;
+constexpr int kRounds = 3;     // runs of the server, each killed
+constexpr int kPerRound = 16;  // players of each run, their accounts its own
+constexpr int kPlayers = kRounds * kPerRound;
 constexpr int64_t kStartBit = 100'000'000;
 constexpr int64_t kHouseFloat = 1'000'000'000'000;
-const char* kLines = "\"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\"";
 
 std::string playerName(int i) {
     return "crash" + std::to_string(i);
@@ -190,7 +187,8 @@ void spinUntilCut(uint16_t port, Played& played, const std::function<void()>& an
         return;
     }
     for (;;) {
-        const auto reply = client.call("Spin", kLines, std::chrono::seconds(30));
+        const auto reply =
+            client.call("Spin", "\"" + std::string(kTwentyLines) + "\"", std::chrono::seconds(30));
         if (!reply) return;  // cut off
         if (reply->find("\"R\":1") == std::string::npos) {
             played.failure = "spin refused: " + *reply;
@@ -209,10 +207,60 @@ void spinUntilCut(uint16_t port, Played& played, const std::function<void()>& an
     }
 }
 
-// The real server, kill -9 at a random moment among many players' paid spins, then started again on
-// the same data folder: every spin whose answer a player got is in the spin history and the ledger,
-// the balance a player saw last is the one kept (unless the spin it had sent next was committed
-// too), and the books balance.
+// One run of the server on `data`: the players [first, first + kPerRound) log in and spin until it
+// is killed, after `killAfter` answered spins.
+void playUntilKilled(const std::filesystem::path& data, const std::string& seedFile,
+                     std::vector<Played>& players, int first, int64_t killAfter) {
+    DevServerProcess server(data, seedFile);
+    const uint16_t port = server.start();
+    ASSERT_NE(port, 0) << server.log();
+    const std::string salt = saltOf(server);
+    ASSERT_FALSE(salt.empty());
+    for (int i = first; i < first + kPerRound; ++i) {
+        players[i].cookie = login(port, salt, playerName(i));
+        ASSERT_FALSE(players[i].cookie.empty()) << playerName(i);
+    }
+    std::mutex mutex;
+    std::condition_variable progressed;
+    int64_t total = 0;
+    int ended = 0;  // players whose connection ended before the kill
+    auto answered = [&] {
+        {
+            std::lock_guard lock(mutex);
+            ++total;
+        }
+        progressed.notify_all();
+    };
+    std::vector<std::thread> threads;
+    for (int i = first; i < first + kPerRound; ++i)
+        threads.emplace_back([&, port, i] {
+            spinUntilCut(port, players[i], answered);
+            {
+                std::lock_guard lock(mutex);
+                ++ended;
+            }
+            progressed.notify_all();
+        });
+    {
+        std::unique_lock lock(mutex);
+        progressed.wait_for(lock, std::chrono::seconds(120),
+                            [&] { return total >= killAfter || ended == kPerRound; });
+        EXPECT_GE(total, killAfter);
+        EXPECT_EQ(ended, 0) << "every player still spinning when the server is killed";
+    }
+    server.kill(SIGKILL);
+    for (auto& thread : threads)
+        thread.join();
+    for (int i = first; i < first + kPerRound; ++i) {
+        EXPECT_EQ(players[i].failure, "") << playerName(i);
+        EXPECT_GT(players[i].answered, 0) << playerName(i);
+    }
+}
+
+// The real server, kill -9 at a random moment among many players' paid spins, started again on the
+// same data folder and killed again, three times: every spin whose answer a player got is in the
+// spin history and the ledger, the balance a player saw last is the one kept (unless the spin it
+// had sent next was committed too), and the books balance.
 TEST(CrashSafety, EverySpinAnsweredBeforeAKillIsKeptAndTheBooksBalance) {
     const ScratchFolder folder("vantor-devserver-kill");
     const std::string seedFile = (folder.path() / "seed.json").string();
@@ -221,56 +269,14 @@ TEST(CrashSafety, EverySpinAnsweredBeforeAKillIsKeptAndTheBooksBalance) {
 
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    const int64_t killAfter = std::uniform_int_distribution<int64_t>(100, 1500)(random);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ": killed after " + std::to_string(killAfter) +
-                 " answered spins");
-
+    SCOPED_TRACE("random seed " + std::to_string(seed));
     std::vector<Played> players(kPlayers);
-    {
-        DevServerProcess server(data, seedFile);
-        const uint16_t port = server.start();
-        ASSERT_NE(port, 0) << server.log();
-        const std::string salt = saltOf(server);
-        ASSERT_FALSE(salt.empty());
-        for (int i = 0; i < kPlayers; ++i) {
-            players[i].cookie = login(port, salt, playerName(i));
-            ASSERT_FALSE(players[i].cookie.empty()) << playerName(i);
-        }
-        std::mutex mutex;
-        std::condition_variable progressed;
-        int64_t total = 0;
-        int ended = 0;  // players whose connection ended before the kill
-        auto answered = [&] {
-            {
-                std::lock_guard lock(mutex);
-                ++total;
-            }
-            progressed.notify_all();
-        };
-        std::vector<std::thread> threads;
-        for (auto& played : players)
-            threads.emplace_back([&, port] {
-                spinUntilCut(port, played, answered);
-                {
-                    std::lock_guard lock(mutex);
-                    ++ended;
-                }
-                progressed.notify_all();
-            });
-        {
-            std::unique_lock lock(mutex);
-            progressed.wait_for(lock, std::chrono::seconds(120),
-                                [&] { return total >= killAfter || ended == kPlayers; });
-            EXPECT_GE(total, killAfter);
-            EXPECT_EQ(ended, 0) << "every player still spinning when the server is killed";
-        }
-        server.kill(SIGKILL);
-        for (auto& thread : threads)
-            thread.join();
-    }
-    for (int i = 0; i < kPlayers; ++i) {
-        EXPECT_EQ(players[i].failure, "") << playerName(i);
-        EXPECT_GT(players[i].answered, 0) << playerName(i);
+    for (int round = 0; round < kRounds; ++round) {
+        const int64_t killAfter = std::uniform_int_distribution<int64_t>(100, 1000)(random);
+        SCOPED_TRACE("run " + std::to_string(round) + ", killed after " + std::to_string(killAfter) +
+                     " answered spins");
+        playUntilKilled(data, seedFile, players, round * kPerRound, killAfter);
+        ASSERT_FALSE(HasFatalFailure());
     }
 
     std::vector<int64_t> balances(kPlayers, -1);
