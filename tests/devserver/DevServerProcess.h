@@ -106,6 +106,11 @@ public:
     // The port of the primary game configuration service, after start().
     uint16_t configPort() const { return m_configPort; }
 
+    // Sends `signal`; from any thread.
+    void signal(int signal) const {
+        if (m_pid > 0) ::kill(m_pid, signal);
+    }
+
     // Sends `signal` and waits for the process to end.
     void kill(int signal) {
         if (m_pid <= 0) return;

@@ -5,10 +5,10 @@
 #include <rapidjson/document.h>
 
 #include <atomic>
-#include <condition_variable>
+#include <barrier>
 #include <fstream>
 #include <functional>
-#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -120,7 +120,7 @@ TEST(GroupCommit, ARefusedOperationLeavesTheOthersOfItsTurnCommittedAndItselfNot
 // ---- the server killed mid-traffic -----------------------------------------------------------------
 
 constexpr int kRounds = 3;     // runs of the server, each killed
-constexpr int kPerRound = 16;  // players of each run, their accounts its own
+constexpr int kPerRound = 40;  // players of each run, their accounts its own
 constexpr int kPlayers = kRounds * kPerRound;
 constexpr int64_t kStartBit = 100'000'000;
 constexpr int64_t kHouseFloat = 1'000'000'000'000;
@@ -174,18 +174,18 @@ struct Played {
     std::string failure;
 };
 
-// Spins until the connection ends; every answered spin is counted, with the balance it reported.
-void spinUntilCut(uint16_t port, Played& played, const std::function<void()>& answered) {
+// Joins a room, waits at `start` for the other players, then spins until the connection ends; every
+// answered spin is counted, with the balance it reported.
+void spinUntilCut(uint16_t port, Played& played, std::barrier<>& start,
+                  const std::function<void()>& answered) {
     HubWireClient client;
-    if (!client.connect(port, "/signalr", "gameHub", played.cookie)) {
+    std::optional<std::string> joined;
+    if (!client.connect(port, "/signalr", "gameHub", played.cookie))
         played.failure = "no connection: " + client.error();
-        return;
-    }
-    const auto joined = client.call("PlayGame", "0,1");
-    if (!joined || joined->find("\"R\":1") == std::string::npos) {
+    else if (joined = client.call("PlayGame", "0,1"); !joined || joined->find("\"R\":1") == std::string::npos)
         played.failure = "no room: " + joined.value_or("(nothing)");
-        return;
-    }
+    start.arrive_and_wait();
+    if (!played.failure.empty()) return;
     for (;;) {
         const auto reply =
             client.call("Spin", "\"" + std::string(kTwentyLines) + "\"", std::chrono::seconds(30));
@@ -220,37 +220,20 @@ void playUntilKilled(const std::filesystem::path& data, const std::string& seedF
         players[i].cookie = login(port, salt, playerName(i));
         ASSERT_FALSE(players[i].cookie.empty()) << playerName(i);
     }
-    std::mutex mutex;
-    std::condition_variable progressed;
-    int64_t total = 0;
-    int ended = 0;  // players whose connection ended before the kill
+    // Killed by the player thread that reads the chosen answer, as soon as it has read it: what was
+    // answered then is as fresh as it gets.
+    std::atomic<int64_t> total = 0;
     auto answered = [&] {
-        {
-            std::lock_guard lock(mutex);
-            ++total;
-        }
-        progressed.notify_all();
+        if (++total == killAfter) server.signal(SIGKILL);
     };
+    std::barrier start(kPerRound);
     std::vector<std::thread> threads;
     for (int i = first; i < first + kPerRound; ++i)
-        threads.emplace_back([&, port, i] {
-            spinUntilCut(port, players[i], answered);
-            {
-                std::lock_guard lock(mutex);
-                ++ended;
-            }
-            progressed.notify_all();
-        });
-    {
-        std::unique_lock lock(mutex);
-        progressed.wait_for(lock, std::chrono::seconds(120),
-                            [&] { return total >= killAfter || ended == kPerRound; });
-        EXPECT_GE(total, killAfter);
-        EXPECT_EQ(ended, 0) << "every player still spinning when the server is killed";
-    }
-    server.kill(SIGKILL);
+        threads.emplace_back([&, port, i] { spinUntilCut(port, players[i], start, answered); });
     for (auto& thread : threads)
         thread.join();
+    server.kill(SIGKILL);
+    EXPECT_GE(total, killAfter);
     for (int i = first; i < first + kPerRound; ++i) {
         EXPECT_EQ(players[i].failure, "") << playerName(i);
         EXPECT_GT(players[i].answered, 0) << playerName(i);
