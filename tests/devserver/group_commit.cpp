@@ -8,15 +8,19 @@
 #include <barrier>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DevServerProcess.h"
 #include "HubWireClient.h"
 #include "RawHttp.h"
+#include "devserver/EventLoop.h"
 #include "devserver/Store.h"
 #include "rules/CredentialToken.h"
 
@@ -115,6 +119,90 @@ TEST(GroupCommit, ARefusedOperationLeavesTheOthersOfItsTurnCommittedAndItselfNot
     EXPECT_EQ(totals.holdings, totals.broughtIn);
     EXPECT_EQ(totals.broughtIn, 2 * 10000 + 1'000'000 + 1000 + 500 + 700 + 50);
     EXPECT_EQ(totals.negativeWallets, 0);
+}
+
+// The order of a turn's end, on the loop itself: its held tasks run only after its commit and after
+// a sync that covers it, and never before those of an earlier turn; a lost commit or sync lets
+// them know.
+TEST(GroupCommit, HeldTasksRunAfterTheirTurnsCommitAndSyncInTurnOrder) {
+    using Commit = devserver::EventLoop::Commit;
+    struct Case {
+        const char* what;
+        Commit first, second;  // what the two turns' commits come to
+        bool syncWorks;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"a turn that wrote nothing after a written one waits for its sync",
+         Commit::Written,
+         Commit::Nothing,
+         true,
+         {"commit 1", "commit 2", "sync", "release 1", "release 2"}},
+        {"a written turn after one that wrote nothing",
+         Commit::Nothing,
+         Commit::Written,
+         true,
+         {"commit 1", "release 1", "commit 2", "sync", "release 2"}},
+        {"nothing written: no sync",
+         Commit::Nothing,
+         Commit::Nothing,
+         true,
+         {"commit 1", "release 1", "commit 2", "release 2"}},
+        {"a failed commit",
+         Commit::Failed,
+         Commit::Nothing,
+         true,
+         {"commit 1", "lost 1", "commit 2", "release 2"}},
+        {"a failed sync",
+         Commit::Written,
+         Commit::Nothing,
+         false,
+         {"commit 1", "commit 2", "sync", "lost 1", "lost 2"}},
+    };
+    for (const auto& c : cases) {
+        devserver::EventLoop loop;
+        std::mutex mutex;  // the sync runs on the loop's syncing thread
+        std::vector<std::string> events;
+        auto note = [&](const std::string& event) {
+            std::lock_guard lock(mutex);
+            events.push_back(event);
+        };
+        int holding = 0;  // the task the current turn held (loop only)
+        std::promise<void> secondCommitted;
+        auto second = secondCommitted.get_future();
+        std::atomic<bool> secondPosted = false;
+        loop.setTurnCommit([&] {
+            const int which = std::exchange(holding, 0);
+            if (which == 0) return Commit::Nothing;
+            note("commit " + std::to_string(which));
+            if (which == 2) secondCommitted.set_value();
+            return which == 1 ? c.first : c.second;
+        });
+        auto hold = [&](int which) {
+            holding = which;
+            loop.holdUntilCommit([&, which](bool committed) {
+                note((committed ? "release " : "lost ") + std::to_string(which));
+                if (which == 2) loop.stop();
+            });
+        };
+        // The second task is held in a turn of its own, after the first has ended: posted by the
+        // first turn's sync (which then waits for the second turn's commit) or by its release.
+        auto postSecond = [&] {
+            if (!secondPosted.exchange(true)) loop.post([&] { hold(2); });
+        };
+        loop.setTurnSync([&] {
+            postSecond();
+            second.wait();
+            note("sync");
+            return c.syncWorks;
+        });
+        loop.post([&] {
+            hold(1);
+            loop.holdUntilCommit([&](bool) { postSecond(); });
+        });
+        loop.run();
+        EXPECT_EQ(events, c.events) << c.what;
+    }
 }
 
 // ---- the server killed mid-traffic -----------------------------------------------------------------
