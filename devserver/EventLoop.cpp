@@ -39,7 +39,7 @@ struct EventLoop::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     uint64_t requested = 0, synced = 0;
-    bool syncedOk = true;  // how the last sync went
+    bool syncedOk = true;  // no sync has failed
     bool quit = false;
 
     ~Impl() {
@@ -62,8 +62,8 @@ struct EventLoop::Impl {
             const bool ok = sync();
             lock.lock();
             synced = target;
+            syncedOk = syncedOk && ok;
             wake.notify_all();
-            syncedOk = ok;
             asio::post(io, [this, target, ok] { onSynced(target, ok); });
         }
     }
