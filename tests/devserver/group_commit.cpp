@@ -274,9 +274,9 @@ void spinUntilCut(uint16_t port, Played& played, std::barrier<>& start,
         played.failure = "no room: " + joined.value_or("(nothing)");
     start.arrive_and_wait();
     if (!played.failure.empty()) return;
+    const std::string lines = std::string("\"").append(kTwentyLines).append("\"");
     for (;;) {
-        const auto reply =
-            client.call("Spin", "\"" + std::string(kTwentyLines) + "\"", std::chrono::seconds(30));
+        const auto reply = client.call("Spin", lines, std::chrono::seconds(30));
         if (!reply) return;  // cut off
         if (reply->find("\"R\":1") == std::string::npos) {
             played.failure = "spin refused: " + *reply;
@@ -388,7 +388,9 @@ TEST(CrashSafety, EverySpinAnsweredBeforeAKillIsKeptAndTheBooksBalance) {
         EXPECT_GE(spins, played.answered) << playerName(i);
         EXPECT_LE(spins, played.answered + 1) << playerName(i);
         EXPECT_EQ(stakes, paid) << playerName(i) << ": a stake in the ledger for every paid spin";
-        if (spins == played.answered) EXPECT_EQ(balances[i], played.lastBalance) << playerName(i);
+        if (spins == played.answered) {
+            EXPECT_EQ(balances[i], played.lastBalance) << playerName(i);
+        }
     }
 }
 
