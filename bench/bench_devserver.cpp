@@ -1,6 +1,9 @@
 // vantor-devserver under load: 500 hub connections on loopback, each its own account, spinning 100
 // times each at once; reports spins per second, the latency of a spin (invocation to its reply),
-// and whether the books still balance. Also the slot's return over a million simulated spins.
+// and whether the books still balance. Run two ways: every connection spins again as soon as its
+// reply is in (the most the server does), and every connection spins at a set pace (20 a second
+// each, 10,000 a second together), its latency counted from when the spin was due, so a server
+// that falls behind shows it. Also the slot's return over a million simulated spins.
 //
 // Contents
 //   1. A blocking hub player on Beast (one thread each)
@@ -8,7 +11,9 @@
 //   3. The slot simulation
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 #include <rapidjson/document.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +153,27 @@ private:
 
 // ---- 2. The load run -----------------------------------------------------------------------------
 
+// The server's one thread gets the first core this process may use, and the players the others, as
+// when the players are other machines: 500 woken players must not take turns on the server's core.
+struct Cores {
+    cpu_set_t server, players;
+    Cores() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        CPU_ZERO(&server);
+        CPU_ZERO(&players);
+        sched_getaffinity(0, sizeof allowed, &allowed);
+        bool first = true;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            CPU_SET(cpu, first ? &server : &players);
+            first = false;
+        }
+        if (CPU_COUNT(&players) == 0) players = server;
+    }
+    static void pin(const cpu_set_t& set) { pthread_setaffinity_np(pthread_self(), sizeof set, &set); }
+};
+
 std::string loadSeed() {
     std::string accounts;
     for (int i = 0; i < kConnections; ++i)
@@ -158,7 +184,10 @@ std::string loadSeed() {
            accounts + "]}";
 }
 
+// range(0): spins a second of each connection; 0: as fast as the replies come.
 void hubLoad(benchmark::State& state) {
+    const int64_t pace = state.range(0);
+    const auto interval = pace > 0 ? std::chrono::nanoseconds(1'000'000'000 / pace) : Clock::duration::zero();
     const auto folder =
         std::filesystem::temp_directory_path() / ("vantor-bench-devserver-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
@@ -172,7 +201,11 @@ void hubLoad(benchmark::State& state) {
     options.seedFile = seedFile;
     devserver::DevServer server(options);
     server.start();
-    std::thread serving([&] { server.run(false); });
+    const Cores cores;
+    std::thread serving([&] {
+        Cores::pin(cores.server);
+        server.run(false);
+    });
     const uint16_t port = server.addresses().main;
     rapidjson::Document config;
     config.Parse(request(server.addresses().configPrimary, http::verb::get,
@@ -185,10 +218,16 @@ void hubLoad(benchmark::State& state) {
         std::atomic<int> failures{0};
         std::atomic<int64_t> spins{0};
         Clock::time_point started;
-        std::barrier ready(kConnections + 1);
+        // Once every connection is open; the first spins of the paced run are spread over one
+        // interval from then on, not sent all at once.
+        auto go = [&]() noexcept {
+            started = Clock::now() + (pace > 0 ? std::chrono::milliseconds(20) : Clock::duration::zero());
+        };
+        std::barrier ready(kConnections + 1, go);
         std::vector<std::thread> players;
         for (int i = 0; i < kConnections; ++i)
             players.emplace_back([&, i] {
+                Cores::pin(cores.players);
                 asio::io_context io;
                 HubPlayer player(io);
                 const bool opened = player.open(port, salt, "load" + std::to_string(i), "matkhau9");
@@ -199,8 +238,11 @@ void hubLoad(benchmark::State& state) {
                 }
                 auto& mine = latencies[i];
                 mine.reserve(kSpinsEach);
+                const auto first = started + interval * i / kConnections;
                 for (int spin = 0; spin < kSpinsEach; ++spin) {
-                    const auto sent = Clock::now();
+                    const auto due = first + interval * spin;
+                    if (pace > 0) std::this_thread::sleep_until(due);
+                    const auto sent = pace > 0 ? due : Clock::now();
                     if (player.call("Spin", "\"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\"") !=
                         "1") {
                         ++failures;
@@ -212,7 +254,6 @@ void hubLoad(benchmark::State& state) {
                 player.close();
             });
         ready.arrive_and_wait();
-        started = Clock::now();
         for (auto& player : players)
             player.join();
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -228,6 +269,7 @@ void hubLoad(benchmark::State& state) {
         const bool conserved = totals.IsObject() &&
                                totals["holdings"].GetInt64() == totals["broughtIn"].GetInt64() &&
                                totals["negativeWallets"].GetInt64() == 0;
+        state.counters["pace"] = double(pace);
         state.counters["connections"] = kConnections;
         state.counters["spins"] = double(spins.load());
         state.counters["failures"] = failures.load();
@@ -236,8 +278,10 @@ void hubLoad(benchmark::State& state) {
         state.counters["p99_ms"] = percentile(0.99);
         state.counters["conserved"] = conserved ? 1 : 0;
         std::printf(
-            "hub load: %d connections x %d spins: %lld spins in %.2f s = %.0f spins/s, p50 %.2f ms, p99 %.2f "
-            "ms, %d failures, holdings %lld = brought in %lld: %s\n",
+            "hub load (%s): %d connections x %d spins: %lld spins in %.2f s = %.0f spins/s, p50 %.2f ms, p99 "
+            "%.2f ms, %d failures, holdings %lld = brought in %lld: %s\n",
+            pace > 0 ? ("paced, " + std::to_string(pace * kConnections) + " a second offered").c_str()
+                     : "unpaced",
             kConnections, kSpinsEach, static_cast<long long>(spins.load()), seconds,
             double(spins.load()) / seconds, percentile(0.50), percentile(0.99), failures.load(),
             static_cast<long long>(totals["holdings"].GetInt64()),
@@ -248,7 +292,7 @@ void hubLoad(benchmark::State& state) {
     serving.join();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(hubLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(hubLoad)->Arg(0)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- 3. The slot simulation ----------------------------------------------------------------------
 
