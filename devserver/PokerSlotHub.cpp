@@ -51,7 +51,10 @@ std::string displayName(Store& store, int64_t accountId) {
 }  // namespace
 
 PokerSlotHub::PokerSlotHub(EventLoop& loop, Store& store, HubServer& server, const DevOptions&, uint64_t seed)
-    : MiniGameHub(store, server, minigame::kPokerSlot), m_loop(loop), m_dealer(seed) {
+    : MiniGameHub(store, server, minigame::kPokerSlot), m_dealer(seed) {
+    loop.every(kPoolPushPeriod, [this, alive = std::weak_ptr(m_alive)] {
+        if (!alive.expired()) pushPools();
+    });
     m_store.database().exec(kSchema);
     for (int currency : {kBit, kBac})
         for (int room = 1; room <= pokerslot::kRooms; ++room)
@@ -60,7 +63,7 @@ PokerSlotHub::PokerSlotHub(EventLoop& loop, Store& store, HubServer& server, con
 }
 
 PokerSlotHub::~PokerSlotHub() {
-    *m_alive = false;
+    m_alive.reset();
 }
 
 std::optional<Hub::Result> PokerSlotHub::invokeGame(HubConnection& connection, const std::string& method,
@@ -70,9 +73,9 @@ std::optional<Hub::Result> PokerSlotHub::invokeGame(HubConnection& connection, c
     return std::nullopt;
 }
 
-std::string PokerSlotHub::jackpotArguments(int currency, int room) {
-    return "{\"Jackpot\":" + std::to_string(m_store.poolBalance(pokerslot::poolOwner(room), currency)) +
-           ",\"BetType\":" + std::to_string(currency) + ",\"RoomID\":" + std::to_string(room) + "}";
+std::string PokerSlotHub::jackpotArguments(int currency, int room, int64_t pool) {
+    return "{\"Jackpot\":" + std::to_string(pool) + ",\"BetType\":" + std::to_string(currency) +
+           ",\"RoomID\":" + std::to_string(room) + "}";
 }
 
 Hub::Result PokerSlotHub::jackpot(HubConnection& connection, const rapidjson::Value& arguments) {
@@ -80,9 +83,7 @@ Hub::Result PokerSlotHub::jackpot(HubConnection& connection, const rapidjson::Va
     const auto room = intArgument(arguments, 1);
     if (arguments.Size() != 2 || !currency || !room || !pokerslot::roomStake(*currency, *room))
         return Result::ok(std::to_string(kBadData));
-    m_watching[connection.id()] = {*currency, static_cast<int>(*room)};
-    invokeClient(connection, minigame::kJackpotPokerSlot,
-                 jackpotArguments(*currency, static_cast<int>(*room)));
+    tellPool(connection, *currency, static_cast<int>(*room));
     return Result::ok("null");
 }
 
@@ -138,9 +139,12 @@ Hub::Result PokerSlotHub::spin(HubConnection& connection, const rapidjson::Value
         result += "\"CardTypeID\":" + std::to_string(settlement.type) + "}]}";
         play.commit();
         if (forced != m_forced.end()) m_forced.erase(forced);
-        m_watching[connection.id()] = {bet, room};
-        announce(connection.id(), result, bet, room);
-        return Result::ok(std::to_string(spinId));
+        // The client waits for the spin's number, then reads its hand (and the pool after it): the
+        // answer goes first. The room's other watchers hear the pool with the next push.
+        invokeClient(connection, minigame::kResultSpinPokerSlot, result);
+        tellPool(connection, bet, room);
+        m_changed.insert({bet, room});
+        return Result::okThenSaid(std::to_string(spinId));
     } catch (const Store::InsufficientFunds&) {
         // The player's stake was checked above: it is the house that cannot pay.
     } catch (const Store::LimitExceeded&) {
@@ -149,24 +153,27 @@ Hub::Result PokerSlotHub::spin(HubConnection& connection, const rapidjson::Value
     return Result::ok(std::to_string(kSystemError));
 }
 
-void PokerSlotHub::announce(const std::string& connectionId, const std::string& result, int currency,
-                            int room) {
-    // The hub server sends a call's answer after what the hub said during it; the client waits for
-    // the answer first, so the hand goes out on the loop's next turn, after the answer.
-    m_loop.post([this, alive = m_alive, connectionId, result, currency, room] {
-        if (!*alive) return;
-        const std::string pool = jackpotArguments(currency, room);
-        m_server.forEach(name(), [&](HubConnection& connection) {
-            if (connection.id() == connectionId) {
-                HubConnection::Batch batch(connection);
-                invokeClient(connection, minigame::kResultSpinPokerSlot, result);
-                invokeClient(connection, minigame::kJackpotPokerSlot, pool);
-                return;
-            }
-            const auto watch = m_watching.find(connection.id());
-            if (watch != m_watching.end() && watch->second.currency == currency && watch->second.room == room)
-                invokeClient(connection, minigame::kJackpotPokerSlot, pool);
-        });
+void PokerSlotHub::tellPool(HubConnection& connection, int currency, int room) {
+    const int64_t pool = m_store.poolBalance(pokerslot::poolOwner(room), currency);
+    m_watching[connection.id()] = {currency, room, pool};
+    invokeClient(connection, minigame::kJackpotPokerSlot, jackpotArguments(currency, room, pool));
+}
+
+void PokerSlotHub::pushPools() {
+    if (m_changed.empty()) return;
+    std::map<std::pair<int, int>, int64_t> pools;
+    for (const auto& [currency, room] : m_changed)
+        pools[{currency, room}] = m_store.poolBalance(pokerslot::poolOwner(room), currency);
+    m_changed.clear();
+    m_server.forEach(name(), [&](HubConnection& connection) {
+        const auto watch = m_watching.find(connection.id());
+        if (watch == m_watching.end()) return;
+        Watch& watching = watch->second;
+        const auto pool = pools.find({watching.currency, watching.room});
+        if (pool == pools.end() || pool->second == watching.heard) return;
+        watching.heard = pool->second;
+        invokeClient(connection, minigame::kJackpotPokerSlot,
+                     jackpotArguments(watching.currency, watching.room, pool->second));
     });
 }
 

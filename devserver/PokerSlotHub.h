@@ -3,9 +3,11 @@
 // and the next hand forced by a development request. Rules and numbers: PokerSlotRules.h.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "devserver/DevOptions.h"
@@ -21,6 +23,9 @@ public:
     static constexpr int kAccountMissing = -50;
     static constexpr int kShortBalance = -51;
     static constexpr int kSystemError = -99;
+
+    // Those who watch a room hear its pool at most this often (the player who spun, with the hand).
+    static constexpr std::chrono::seconds kPoolPushPeriod{1};
 
     PokerSlotHub(EventLoop& loop, Store& store, HubServer& server, const DevOptions& options, uint64_t seed);
     ~PokerSlotHub() override;
@@ -42,18 +47,21 @@ private:
     struct Watch {
         int currency = 0;
         int room = 0;
+        int64_t heard = -1;  // the pool it was last told
     };
 
     Result jackpot(HubConnection& connection, const rapidjson::Value& arguments);
     Result spin(HubConnection& connection, const rapidjson::Value& arguments);
-    std::string jackpotArguments(int currency, int room);
-    // After the answer of a spin: its hand to the player, then the room's pool to all who watch it.
-    void announce(const std::string& connectionId, const std::string& result, int currency, int room);
+    std::string jackpotArguments(int currency, int room, int64_t pool);
+    // The room's pool to the connection, which from now on watches that room.
+    void tellPool(HubConnection& connection, int currency, int room);
+    // The pool of every room that changed to those who watch it and were told another value.
+    void pushPools();
 
-    EventLoop& m_loop;
     pokerslot::Dealer m_dealer;
     std::map<int64_t, Hand> m_forced;         // the next hand of an account (0: of whoever spins next)
     std::map<std::string, Watch> m_watching;  // by connection id
+    std::set<std::pair<int, int>> m_changed;  // (currency, room) of the pools changed since the last push
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
