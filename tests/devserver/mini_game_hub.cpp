@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,34 @@ TEST_F(MiniGameHubTest, TheConfigurationOffersTheThreeGamesOnOneAddressAndTheLis
     config = parseJsonText(get(configUrl()).body);
     EXPECT_TRUE(config["cardslot"]["maintain"].GetBool());
     EXPECT_FALSE(config["taixiu"]["maintain"].GetBool());
+}
+
+// A seed file that lists the dice game under maintenance and Hi-Lo opened at once.
+class MiniGameListingFromSeed : public MiniGameFixture {
+protected:
+    void adjustOptions(devserver::DevOptions& options) override {
+        m_seed =
+            std::filesystem::temp_directory_path() / ("vantor-listing-seed-" + std::to_string(::getpid()));
+        std::ofstream(m_seed)
+            << R"({"houseFloat":1000000000000,"accounts":[],)"
+            << R"("miniGames":{"taixiu":{"maintain":true},"cardslot":{"show":true},"slot":{"show":true}}})";
+        options.seedFile = m_seed.string();
+    }
+    void TearDown() override {
+        MiniGameFixture::TearDown();
+        std::filesystem::remove(m_seed);
+    }
+    std::filesystem::path m_seed;
+};
+
+TEST_F(MiniGameListingFromSeed, TheSeedFileListsAGameUnderMaintenanceOrOpenedAtOnce) {
+    const auto config = parseJsonText(get(configUrl()).body);
+    EXPECT_TRUE(config["taixiu"]["maintain"].GetBool());
+    EXPECT_FALSE(config["taixiu"]["show"].GetBool());
+    EXPECT_FALSE(config["cardslot"]["maintain"].GetBool());
+    EXPECT_TRUE(config["cardslot"]["show"].GetBool());
+    EXPECT_FALSE(config["pokerslot"]["maintain"].GetBool()) << "unlisted: offered and closed";
+    EXPECT_FALSE(config["pokerslot"]["show"].GetBool());
 }
 
 TEST_F(MiniGameHubTest, ThePlayerIsKnownByTheSessionCookieOrRefused) {
