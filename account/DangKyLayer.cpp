@@ -93,9 +93,9 @@ void DangKyLayer::touchClose() {
 }
 
 void DangKyLayer::touchRegister() {
-    const std::string userName = m_edtUserName ? m_edtUserName->getText() : "";
-    const std::string password = m_edtPassword ? m_edtPassword->getText() : "";
-    const std::string repeat = m_edtRepeat ? m_edtRepeat->getText() : "";
+    const std::string userName = textOf(m_edtUserName);
+    const std::string password = textOf(m_edtPassword);
+    const std::string repeat = textOf(m_edtRepeat);
     const std::string code = m_captcha ? m_captcha->getCode() : "";
     if (const std::string message = checkTexts(userName, password, repeat, code); !message.empty()) {
         showMessage(*this, message);
@@ -137,8 +137,8 @@ void DangKyLayer::onRegisterReply(std::shared_ptr<engine::HttpResponse> response
     captureCookie(response->rawHeader());
     sendAppTracking("ĐĂNG KÝ");
     auto& settings = engine::StoredSettings::instance();
-    settings.setString(stored::kUsername, m_edtUserName ? m_edtUserName->getText() : "");
-    settings.setSecret(stored::kPassword, m_edtPassword ? m_edtPassword->getText() : "");
+    settings.setString(stored::kUsername, textOf(m_edtUserName));
+    settings.setSecret(stored::kPassword, textOf(m_edtPassword));
     getAccountInfo(body);
 }
 

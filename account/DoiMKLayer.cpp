@@ -36,10 +36,6 @@ std::string changeBody(const std::string& newPassword, const std::string& oldPas
         .str();
 }
 
-std::string textOf(const std::shared_ptr<engine::ui::EditBox>& box) {
-    return box ? box->getText() : "";
-}
-
 }  // namespace
 
 std::shared_ptr<DoiMKLayer> DoiMKLayer::create() {

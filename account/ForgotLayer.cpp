@@ -35,10 +35,6 @@ std::string resetBody(const std::string& accountName, const std::string& email, 
         .str();
 }
 
-std::string textOf(const std::shared_ptr<engine::ui::EditBox>& box) {
-    return box ? box->getText() : "";
-}
-
 }  // namespace
 
 std::shared_ptr<ForgotLayer> ForgotLayer::create() {

@@ -104,8 +104,8 @@ void LoginLayer::btLoginTouch(Widget*, TouchPhase phase) {
 
 void LoginLayer::loginAction() {
     playSound(1);
-    const std::string userName = m_edtUserName ? m_edtUserName->getText() : "";
-    const std::string password = m_edtPassword ? m_edtPassword->getText() : "";
+    const std::string userName = textOf(m_edtUserName);
+    const std::string password = textOf(m_edtPassword);
     if (userName.empty()) {
         showMessage(*this, "Bạn chưa nhập tên tài khoản!");
         return;
@@ -173,8 +173,8 @@ void LoginLayer::onLoginReply(std::shared_ptr<engine::HttpResponse> response) {
 
     auto& settings = engine::StoredSettings::instance();
     if (m_bRemember) {
-        settings.setString(stored::kUsername, m_edtUserName ? m_edtUserName->getText() : "");
-        settings.setSecret(stored::kPassword, m_edtPassword ? m_edtPassword->getText() : "");
+        settings.setString(stored::kUsername, textOf(m_edtUserName));
+        settings.setSecret(stored::kPassword, textOf(m_edtPassword));
     } else {
         settings.setString(stored::kUsername, "");
         settings.setString(stored::kPassword, "");

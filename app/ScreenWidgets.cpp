@@ -58,6 +58,10 @@ std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& place
     return box;
 }
 
+std::string textOf(const std::shared_ptr<engine::ui::EditBox>& box) {
+    return box ? box->getText() : "";
+}
+
 std::shared_ptr<engine::ui::EditBox> createFormEditBoxIn(engine::ui::Widget& panel,
                                                          const char* placeholderName,
                                                          const std::string& background,

@@ -84,6 +84,9 @@ std::shared_ptr<engine::ui::EditBox> createFormEditBox(engine::ui::Widget& place
                                                        int maxLength = 0,
                                                        engine::Color3B textColor = engine::Color3B::black());
 
+// A form box's text; empty when the form has no such box (its placeholder was missing).
+std::string textOf(const std::shared_ptr<engine::ui::EditBox>& box);
+
 // The same box over the placeholder named `placeholderName` below `panel`; null, logged, when the
 // panel has no such widget.
 std::shared_ptr<engine::ui::EditBox> createFormEditBoxIn(engine::ui::Widget& panel,

@@ -1,11 +1,7 @@
 #include "lobby/HomeLayer.h"
 
-#include <algorithm>
-#include <charconv>
-#include <climits>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "account/AccountSummary.h"
@@ -13,9 +9,7 @@
 #include "account/ForgotLayer.h"
 #include "account/LoginLayer.h"
 #include "app/BridgeNames.h"
-#include "app/BuildSettings.h"
 #include "app/DottedNumber.h"
-#include "app/EndApplication.h"
 #include "app/Events.h"
 #include "app/GameConfig.h"
 #include "app/HostMessages.h"
@@ -23,7 +17,6 @@
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "app/Sound.h"
-#include "app/StoredKeys.h"
 #include "engine/action/CallFunc.h"
 #include "engine/action/Delay.h"
 #include "engine/action/FadeTo.h"
@@ -34,21 +27,17 @@
 #include "engine/host/Bridge.h"
 #include "engine/host/UrlOpener.h"
 #include "engine/network/HttpResponse.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/StoredSettings.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Text.h"
-#include "lobby/ChannelFile.h"
+#include "lobby/Decimal.h"
 #include "lobby/NotifyLayer.h"
 #include "lobby/StartGameLayer.h"
 #include "net/CWebSocketConnection.h"
 #include "net/Encoding.h"
 #include "net/JsonReader.h"
 #include "net/PortalReply.h"
-#include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
 #include "slot/RodEvedLayer.h"
 #include "ui/DialogLayer.h"
@@ -58,34 +47,17 @@ namespace {
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
 
-constexpr const char* kRequestGetInfo = "getInfo";
-constexpr const char* kRequestJackpot = "getJacpot";
-constexpr const char* kRequestLogin = "login";
-constexpr const char* kRequestAvatar = "avatar";
 constexpr const char* kRequestCreateName = "createName";
 constexpr const char* kRequestAccountInfo = "GetAccountInfo";
-constexpr const char* kJackpotTimer = "updateJackpot";
-constexpr double kJackpotIntervalSeconds = 1;
-constexpr int kJackpotCountdownAfterReply = 2;
-constexpr int kLastReducedVersion = 10;
-constexpr int kFullVersion = 11;
-constexpr int kFirstUpdateVersion = 12;
-constexpr int kPlatformId = 1;
 constexpr int kZOrderForm = 30;
 constexpr int kZOrderPopup = 100;
 constexpr int kZOrderStartPage = 3;
 constexpr int kZOrderNotice = 1;
 constexpr int kZOrderCreateName = 1;
-constexpr int kZOrderAvatar = 1;
-constexpr float kAvatarScale = 1.1f;
 constexpr double kBlinkSeconds = 0.5;
 constexpr const char* kNameBackground = "dangnhap/edtName.png";
-constexpr const char* kAvatarTexturePrefix = "facebook-avatar:";
 
 constexpr const char* kMessageNoServer = "Không thể kết nối đến máy chủ. Xin vui lòng thử lại!";
-constexpr const char* kMessageRetryConfig = "Kết nối đến máy chủ không thành công. Bạn muốn thử lại không?";
-constexpr const char* kMessageUpdate = "Vantor đã có phiên bản mới.\nVui lòng cập nhật!";
-constexpr const char* kTitleUpdate = "Vantor";
 constexpr const char* kMessageNoName = "Bạn chưa nhập tên nhân vật!";
 constexpr const char* kMessageNameFailed = "Đặt tên không thành công. Bạn vui lòng thử lại.";
 constexpr const char* kMessageHubLost = "Mất kết nối, kiểm tra internet của bạn và quay lại sau.";
@@ -94,16 +66,6 @@ constexpr const char* kNamePlaceholder = "Nhập tên nhân vật";
 HomeLayer::SlotSceneFactory& slotSceneFactory() {
     static HomeLayer::SlotSceneFactory factory;
     return factory;
-}
-
-// The whole text as a decimal number; nothing for anything else (blanks included).
-template <class Integer>
-std::optional<Integer> decimal(std::string_view text) {
-    Integer value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
-    return value;
 }
 
 void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
@@ -141,7 +103,7 @@ void HomeLayer::setSlotSceneFactory(SlotSceneFactory factory) {
 }
 
 void HomeLayer::build() {
-    registerFacebookSelector();
+    m_facebook.registerSelector();
     m_pnlRoot = loadScreenPanel(*this, kLayout, kPanel);
     if (m_pnlRoot) bindWidgets(*m_pnlRoot);
     show(m_btnNews, false);
@@ -163,9 +125,7 @@ void HomeLayer::build() {
         bridge::kGroupIAPSelector, bridge::kOnIAPPayment,
         [this](const engine::BridgeValues& values) { onIAPPayment(values); }, weak_from_this());
 
-    configCP();
-    m_szConfigHost = buildSettings().configHostPrimary;
-    loadInfoGame();
+    m_config.start();
 }
 
 void HomeLayer::bindWidgets(Widget& panel) {
@@ -180,19 +140,12 @@ void HomeLayer::bindWidgets(Widget& panel) {
     m_btnLogin = bindClick(panel, "btnLogin", *this, &HomeLayer::touchLogin);
     m_btnRegister = bindClick(panel, "btnRegister", *this, &HomeLayer::touchRegister);
     m_pnlInfo = panel.getChildByNameRecursive("pnlInfo");
-    m_imgAvatar = panel.getChildByNameRecursive("imgAvatar");
+    m_facebook.bindAvatar(m_pnlInfo, panel.getChildByNameRecursive("imgAvatar"));
     for (int room = 1; room <= kRoomCount; ++room) {
         const std::string name = "btn" + std::to_string(room);
         if (auto button = bindClick(panel, name.c_str(), *this, &HomeLayer::touchSelectRoom))
             button->setTag(room);
     }
-}
-
-void HomeLayer::registerFacebookSelector() {
-    // Called only while this screen lives, which it keeps alive meanwhile: `this` is safe.
-    engine::Bridge::instance().addCallback(
-        bridge::kGroupShowBalanceSelectors, bridge::kOnLoginFacebook,
-        [this](const engine::BridgeValues& values) { onLoginFacebook(values); }, weak_from_this());
 }
 
 void HomeLayer::onEnter() {
@@ -201,18 +154,18 @@ void HomeLayer::onEnter() {
 }
 
 void HomeLayer::enterScreen() {
-    registerFacebookSelector();
+    m_facebook.registerSelector();
 
     if (g_nTypeRoom == 1 && g_nMyAccountId == 0) return;
     if (g_bDisconnected) {
         endSession(SessionEnd::HubLost);
         // The lobby shows the emptied session until the login form has logged in again.
         showAccountInfo(false);
-        if (m_bFacebook) {
+        if (m_facebook.isSession()) {
             // The login form clears the mark when it logs in again; a Facebook login is asked of the
             // host instead, and a mark left set would hide every later lost hub.
             g_bDisconnected = false;
-            loginFacebook();
+            m_facebook.loginFacebook();
         } else {
             openLogin();
         }
@@ -223,56 +176,20 @@ void HomeLayer::enterScreen() {
 
 // ---- 2. Remote configuration ---------------------------------------------------------------------
 
-void HomeLayer::configCP() {
-    g_cpID = channelfile::readChannelId();
-}
-
-std::string HomeLayer::configAddress() const {
-    // Put together rather than printf-formatted: the host is a setting, not a format.
-    return m_szConfigHost + kConfigPath + "?type=" + std::to_string(kConfigType) +
-           "&game=" + percentEncode(protocol::kProductId);
-}
-
 void HomeLayer::loadInfoGame() {
-    removeChildByTag(kTagDialog);
-    Http::httpGet(Http::completionFor(*this, &HomeLayer::onConfigReply), configAddress(), kRequestGetInfo,
-                  Http::Cookie::None);
-    addLoading(*this);
-}
-
-void HomeLayer::setGameInfo(const std::string& text) {
-    if (!config::load(text)) return;
-    g_szPortal = config::text({"portal"});
-    g_szUrlCaptcha = g_szPortal + config::text({"captcha"});
-
-    const int64_t version = config::channelNumber("ver");
-    m_nVersion = static_cast<int>(std::clamp<int64_t>(version, INT32_MIN, INT32_MAX));
-    if (m_nVersion >= kFirstUpdateVersion) {
-        addChild(DialogLayer::createDialogConfirm<HomeLayer>(
-                     this, &HomeLayer::onOkUpdate, &HomeLayer::onOkUpdate, kMessageUpdate, kTitleUpdate),
-                 kZOrderDialog, kTagDialog);
-        return;
-    }
-    if (m_nVersion == kFullVersion) {
-        show(m_btnGiftCode, true);
-        show(m_btnNews, true);
-        show(m_btnPayment, true);
-        g_bNewVersion = true;
-        showTopupStartGame();
-        addChild(NotifyLayer::create(1), kZOrderNotice, kNotifyLayerName);
-    }
-    sendInitSDKInfo(config::channelText("fbId"), config::channelText("idGA"));
-    updateJackpot(0);
+    m_config.loadInfoGame();
 }
 
 void HomeLayer::onOkUpdate() {
-    const std::string market = config::channelText("market");
-    if (!market.empty()) sendOpenMarketLink(market);
-    onCloseUpdate();
+    m_config.onOkUpdate();
 }
 
-void HomeLayer::onCloseUpdate() {
-    endApplication();
+void HomeLayer::showFullLobby() {
+    show(m_btnGiftCode, true);
+    show(m_btnNews, true);
+    show(m_btnPayment, true);
+    showTopupStartGame();
+    addChild(NotifyLayer::create(1), kZOrderNotice, kNotifyLayerName);
 }
 
 // ---- 3. Touch handlers ---------------------------------------------------------------------------
@@ -292,11 +209,7 @@ void HomeLayer::touchRegister() {
 }
 
 void HomeLayer::touchLoginFB() {
-    loginFacebook();
-}
-
-void HomeLayer::loginFacebook() {
-    sendLoginFacebook();
+    m_facebook.loginFacebook();
 }
 
 void HomeLayer::touchMenu() {
@@ -317,9 +230,7 @@ void HomeLayer::touchLogout(Widget*, TouchPhase phase) {
     if (phase != TouchPhase::Ended) return;
     afterCancel();
     playSound(1);
-    if (m_pnlInfo) m_pnlInfo->removeChildByTag(kTagAvatar);
-    show(m_imgAvatar, true);
-    m_bFacebook = false;
+    m_facebook.logOut();
     endSession(SessionEnd::LogOut);
     showAccountInfo(false);
 }
@@ -334,7 +245,7 @@ void HomeLayer::touchGiftCode() {
 }
 
 void HomeLayer::touchPayment() {
-    if (m_nVersion > kLastReducedVersion) {
+    if (m_config.getVersion() > RemoteConfig::kLastReducedVersion) {
         subscribe(events::kEventPayment, &HomeLayer::onPayment);
         engine::log("HomeLayer: the top-up form is not in this build yet");
         return;
@@ -390,7 +301,7 @@ void HomeLayer::onCallBackLogin(const engine::CustomEvent& event) {
             afterCancel();
             break;
         case 3:
-            loginFacebook();
+            m_facebook.loginFacebook();
             break;
         case 4:
             addChild(ForgotLayer::create(), kZOrderPopup);
@@ -413,22 +324,6 @@ void HomeLayer::onPayment(const engine::CustomEvent&) {
 
 void HomeLayer::onChangeBalance(const engine::CustomEvent& event) {
     if (takeBalanceChange(event.data())) refreshBalance();
-}
-
-void HomeLayer::onLoginFacebook(const engine::BridgeValues& value) {
-    if (value.empty()) return;
-    m_bFacebook = true;
-    addLoading(*this);
-    const std::string facebookId = engine::valueOf(value, bridge::kAccountId).text();
-    g_szUSerFullName = engine::valueOf(value, bridge::kDisplayName).text();
-    m_szUrlAvatar = engine::valueOf(value, bridge::kUrlAvatar).text();
-    const std::string accessToken = engine::valueOf(value, bridge::kAccessToken).text();
-    const std::string address =
-        g_szPortal + config::text({"loginFB"}) + "?_accesstoken=" + percentEncode(accessToken) +
-        "&_fbId=" + percentEncode(facebookId) + "&fbName=" + "&serviceId=" + percentEncode(g_cpID) +
-        "&platformId=" + std::to_string(kPlatformId) + "&productID=" + percentEncode(protocol::kProductId);
-    Http::httpGet(Http::completionFor(*this, &HomeLayer::onLoginReply), address, kRequestLogin,
-                  Http::Cookie::None, Http::Secrets::Carried);
 }
 
 void HomeLayer::onIAPPayment(const engine::BridgeValues&) {
@@ -578,11 +473,8 @@ void HomeLayer::outGame() {
     removeLoading(*this);
 }
 
-void HomeLayer::updateJackpot(double) {
-    if (m_nJackpotCountdown-- != 1) return;
-    Http::httpGet(Http::completionFor(*this, &HomeLayer::onJackpotReply), config::text({"jackPot"}),
-                  kRequestJackpot, Http::Cookie::None);
-    unschedule(kJackpotTimer);
+void HomeLayer::updateJackpot(double dt) {
+    m_jackpots.updateJackpot(dt);
 }
 
 void HomeLayer::getAccountInfo(const std::string& text) {
@@ -628,26 +520,7 @@ std::optional<std::string> HomeLayer::receiveOrLeave(const std::shared_ptr<engin
 }
 
 void HomeLayer::onConfigReply(std::shared_ptr<engine::HttpResponse> response) {
-    const auto reply = receive(response);
-    if (!reply) return;
-    const auto& [text, success] = *reply;
-    if (success) {
-        if (JsonReader::parse(text).HasParseError()) return;
-        engine::StoredSettings::instance().setString(stored::kInfoGame, text);
-        setGameInfo(text);
-        return;
-    }
-    const std::string cached = engine::StoredSettings::instance().getString(stored::kInfoGame);
-    if (!cached.empty()) {
-        setGameInfo(cached);
-        return;
-    }
-    const BuildSettings& settings = buildSettings();
-    m_szConfigHost = m_szConfigHost != settings.configHostPrimary ? settings.configHostPrimary
-                                                                  : settings.configHostSecondary;
-    addChild(DialogLayer::createDialogConfirm<HomeLayer>(this, nullptr, &HomeLayer::loadInfoGame,
-                                                         kMessageRetryConfig, ""),
-             kZOrderDialog, kTagDialog);
+    m_config.onConfigReply(std::move(response));
 }
 
 void HomeLayer::onCreateNameReply(std::shared_ptr<engine::HttpResponse> response) {
@@ -670,65 +543,18 @@ void HomeLayer::onCreateNameReply(std::shared_ptr<engine::HttpResponse> response
 }
 
 void HomeLayer::onJackpotReply(std::shared_ptr<engine::HttpResponse> response) {
-    const auto text = receiveOrLeave(response);
-    if (!text) return;
-    setJackpots(*text);
-    m_nJackpotCountdown = kJackpotCountdownAfterReply;
-    schedule([this](double dt) { updateJackpot(dt); }, kJackpotIntervalSeconds, kJackpotTimer);
+    m_jackpots.onJackpotReply(std::move(response));
 }
 
 void HomeLayer::onLoginReply(std::shared_ptr<engine::HttpResponse> response) {
-    const auto text = receiveOrLeave(response);
-    if (!text) return;
-    // A reply that names no account logs nobody in, however it parses: nothing of it is kept.
-    if (summaryAccountId(*text) <= 0) {
-        outGame();
-        return;
-    }
-    captureCookie(response->rawHeader());
-    if (m_bFacebook)
-        Http::httpGet(Http::completionFor(*this, &HomeLayer::onAvatarReply), m_szUrlAvatar, kRequestAvatar,
-                      Http::Cookie::None);
-    getAccountInfo(*text);
+    m_facebook.onLoginReply(std::move(response));
 }
 
 void HomeLayer::onAvatarReply(std::shared_ptr<engine::HttpResponse> response) {
-    if (const auto bytes = receiveOrLeave(response, Body::Bytes)) showAvatar(*bytes);
+    m_facebook.onAvatarReply(std::move(response));
 }
 
 void HomeLayer::onAccountInfoReply(std::shared_ptr<engine::HttpResponse> response) {
     const auto text = receiveOrLeave(response);
     if (text && takeAccountBalance(*text)) refreshBalance();
-}
-
-void HomeLayer::setJackpots(const std::string& text) {
-    if (!m_pnlRoot || text.empty()) return;
-    const std::string_view rest = std::string_view(text).substr(1);
-    int k = 0;
-    for (size_t start = 0; start <= rest.size();) {
-        size_t end = rest.find('|', start);
-        if (end == std::string_view::npos) end = rest.size();
-        const std::string_view piece = rest.substr(start, end - start);
-        start = end + 1;
-        if (piece.empty()) continue;
-        ++k;
-        auto label = m_pnlRoot->getChildByNameRecursive<engine::ui::Text>("lbJackpot" + std::to_string(k));
-        // A piece that is no number leaves its label as it was.
-        const auto value = decimal<int64_t>(piece);
-        if (label && value) label->setString(formatDotted(*value));
-    }
-}
-
-void HomeLayer::showAvatar(const std::string& imageBytes) {
-    if (!m_pnlInfo) return;
-    auto texture =
-        engine::TextureCache::instance().addImageBytes(kAvatarTexturePrefix + m_szUrlAvatar, imageBytes);
-    if (!texture) return;  // not a picture: the default avatar stays
-    show(m_imgAvatar, false);
-    auto sprite = engine::Sprite::createWithTexture(texture);
-    if (m_imgAvatar) sprite->setPosition(m_imgAvatar->getPosition());
-    sprite->setScale(kAvatarScale);
-    // One avatar at a time: a second Facebook login replaces the first picture.
-    m_pnlInfo->removeChildByTag(kTagAvatar);
-    m_pnlInfo->addChild(sprite, kZOrderAvatar, kTagAvatar);
 }

@@ -1,12 +1,13 @@
-// The home screen: the lobby and the root of the scene stack. It reads the channel file, fetches the
-// remote configuration (with its cached copy and its two hosts) and applies it, shows the player's
-// name and balance and the jackpots, opens the account forms and the lobby's panels over itself,
-// and when a paid room is chosen it opens the game hub and, a second after the hub is open, pushes
-// the slot screen. A lost hub session sends the player back to the login form on the next entry.
+// The home screen: the lobby and the root of the scene stack. It fetches the remote configuration
+// and applies it (RemoteConfig), shows the player's name and balance and the jackpots
+// (JackpotBoard), opens the account forms and the lobby's panels over itself, logs in by Facebook
+// (FacebookLogin), and when a paid room is chosen it opens the game hub and, a second after the hub
+// is open, pushes the slot screen. A lost hub session sends the player back to the login form on
+// the next entry.
 //
 // Contents
 //   1. Creation and entry
-//   2. Remote configuration
+//   2. Remote configuration: what RemoteConfig asks of the screen
 //   3. Touch handlers
 //   4. Results of the forms, events and host callbacks
 //   5. Game hub
@@ -23,8 +24,10 @@
 #include "engine/host/BridgeValue.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Widget.h"
+#include "lobby/FacebookLogin.h"
+#include "lobby/JackpotBoard.h"
+#include "lobby/RemoteConfig.h"
 #include "net/Http.h"
-#include "net/ProtocolNames.h"
 
 namespace engine {
 class HttpClient;
@@ -44,11 +47,9 @@ public:
     static constexpr const char* kCreateNameLayout = "LayerDatTen.csb";
     static constexpr const char* kCreateNamePanel = "Panel_2";
     static constexpr const char* kNotifyLayerName = "NotifyLayer";
-    static constexpr const char* kConfigPath = protocol::kGameConfigPath;
-    static constexpr int kConfigType = 0;
     static constexpr int kRoomCount = 4;
     static constexpr int kTagCreateName = 333;
-    static constexpr int kTagAvatar = 5000;
+    static constexpr int kTagAvatar = FacebookLogin::kTagAvatar;
     static constexpr int kTagMiniGameLauncher = 9996;
     static constexpr double kSlotDelaySeconds = 1;
     // Create-name bounds, in bytes of the UTF-8 text.
@@ -66,17 +67,12 @@ public:
     static void setSlotSceneFactory(SlotSceneFactory factory);
 
     // ---- 2. Remote configuration -----------------------------------------------------------------
-    // g_cpID := the "cp" entry of "cp.plist".
-    void configCP();
-    // Removes the retry dialog, fetches the configuration from the current host and shows the
-    // waiting dialog.
+    // The actions of the retry dialog and of the update prompt, RemoteConfig's.
     void loadInfoGame();
-    // Parses the document into g_rpDocumentInfo and applies it (portal, version, full lobby,
-    // update prompt, host SDK set-up, jackpot polling). A text that does not parse applies nothing.
-    void setGameInfo(const std::string& text);
-    // Either button of the update prompt: the store page of the new release, then the end.
     void onOkUpdate();
-    void onCloseUpdate();
+    // What the full lobby adds: the gift-code, news and top-up buttons, the first-start page and
+    // the notice banner.
+    void showFullLobby();
 
     // ---- 3. Touch handlers -----------------------------------------------------------------------
     void touchLogin();
@@ -101,8 +97,6 @@ public:
     void onPayment(const engine::CustomEvent& event);
     // "OnBalanceChange": only "Type" 1 (Bit) changes the balance.
     void onChangeBalance(const engine::CustomEvent& event);
-    // The host's Facebook login result; no values: the player cancelled.
-    void onLoginFacebook(const engine::BridgeValues& value);
     // The host's end of a store purchase; its values are not read.
     void onIAPPayment(const engine::BridgeValues& value);
 
@@ -121,13 +115,15 @@ public:
     void afterCancel();
     // The general message "Không thể kết nối đến máy chủ. Xin vui lòng thử lại!".
     void outGame();
-    // Jackpot timer tick: the request leaves on the tick that finds the countdown at 1.
+    // Jackpot timer tick, JackpotBoard's; the applied configuration starts the polling with it.
     void updateJackpot(double dt);
     // Reads an account reply into the session state, then afterLogin; nothing when it does not parse.
     void getAccountInfo(const std::string& text);
 
     // ---- 7. Replies ------------------------------------------------------------------------------
-    // Each request has its own handler; the request's tag names it in the log.
+    // Each request has its own handler; the request's tag names it in the log. The screen receives
+    // the replies of its pieces' requests too, so that one for a removed screen is dropped, and
+    // hands each to the piece that asked.
     void onConfigReply(std::shared_ptr<engine::HttpResponse> response);
     void onCreateNameReply(std::shared_ptr<engine::HttpResponse> response);
     // The replies below leave the game when they fail.
@@ -149,14 +145,16 @@ public:
                                               Body body = Body::Text);
 
     // For tests and the slot screen: what the screen decided.
-    int getVersion() const { return m_nVersion; }
-    bool isFacebookSession() const { return m_bFacebook; }
+    int getVersion() const { return m_config.getVersion(); }
+    bool isFacebookSession() const { return m_facebook.isSession(); }
     bool isPendingRoom() const { return m_bPendingRoom; }
     bool isPendingMenu() const { return m_bPendingMenu; }
     // The host of the next configuration request.
-    const std::string& getConfigHost() const { return m_szConfigHost; }
+    const std::string& getConfigHost() const { return m_config.getConfigHost(); }
     // The create-name box, while the create-name panel exists.
     std::shared_ptr<engine::ui::EditBox> getNameBox() const { return m_edtName.lock(); }
+    // "HomeLayout"; null when the layout did not load.
+    const std::shared_ptr<engine::ui::Widget>& getRootPanel() const { return m_pnlRoot; }
 
 protected:
     void onEnter() override;
@@ -166,19 +164,18 @@ protected:
 private:
     void build();
     void bindWidgets(engine::ui::Widget& panel);
-    void registerFacebookSelector();
     // What the touch handlers do, without their click.
     void openLogin();
-    void loginFacebook();
     void openMenu();
     void openCreateName();
     void pushSlotScene();
     void refreshBalance();
-    void setJackpots(const std::string& text);
-    void showAvatar(const std::string& imageBytes);
     void subscribe(const char* eventName, void (HomeLayer::*handler)(const engine::CustomEvent&));
     void showHubDialog(const std::string& message);
-    std::string configAddress() const;
+
+    RemoteConfig m_config{*this};
+    JackpotBoard m_jackpots{*this};
+    FacebookLogin m_facebook{*this};
 
     std::shared_ptr<engine::ui::Text> m_lblName;
     std::shared_ptr<engine::ui::Text> m_lblTotalStar;
@@ -189,18 +186,10 @@ private:
     std::shared_ptr<engine::ui::Widget> m_btnLogin;
     std::shared_ptr<engine::ui::Widget> m_btnRegister;
     std::shared_ptr<engine::ui::Widget> m_pnlInfo;
-    std::shared_ptr<engine::ui::Widget> m_imgAvatar;
     std::shared_ptr<engine::ui::Widget> m_pnlRoot;
 
-    bool m_bFacebook = false;     // the session came from a Facebook login
     bool m_bPendingRoom = false;  // a paid room was chosen while logged out
     bool m_bPendingMenu = false;  // the menu was asked for while logged out
-    int m_nJackpotCountdown = 1;  // ticks left before the next jackpot request
-    int m_nVersion = 0;           // this channel's "ver" of the configuration
-    // The configuration address format: the host the path and query are put after (the primary
-    // configuration host's or the secondary's).
-    std::string m_szConfigHost;
-    std::string m_szUrlAvatar;  // "urlAvatar" of the last Facebook login
     // Owned by the create-name panel, which goes with the box.
     std::weak_ptr<engine::ui::EditBox> m_edtName;
     // The dialog that ends the hub session, while it is shown.

@@ -1,16 +1,10 @@
 #include "slot/RodEvedLayer.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
-#include <optional>
 #include <utility>
 
-#include "app/BuildSettings.h"
 #include "app/DottedNumber.h"
 #include "app/Events.h"
 #include "app/GameConfig.h"
@@ -19,11 +13,8 @@
 #include "app/Session.h"
 #include "app/Sound.h"
 #include "app/StoredKeys.h"
-#include "engine/action/CallFunc.h"
 #include "engine/action/Delay.h"
 #include "engine/action/FadeTo.h"
-#include "engine/action/MoveBy.h"
-#include "engine/action/RemoveSelf.h"
 #include "engine/action/RepeatForever.h"
 #include "engine/action/Sequence.h"
 #include "engine/audio/Audio.h"
@@ -34,7 +25,6 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/host/ScreenAwake.h"
 #include "engine/host/UrlOpener.h"
-#include "engine/network/HttpResponse.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
@@ -42,16 +32,10 @@
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/LayoutLoader.h"
-#include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 #include "lobby/NotifyLayer.h"
-#include "net/JsonReader.h"
-#include "net/ProtocolNames.h"
-#include "net/SignalRClient.h"
 #include "slot/BetLinePanel.h"
 #include "slot/Reels.h"
-#include "slot/SpinResult.h"
 #include "slot/WinPresentation.h"
 #include "ui/DialogLayer.h"
 
@@ -64,16 +48,7 @@ using engine::ui::Widget;
 constexpr uint8_t kLockedOpacity = 100;
 constexpr int kZOrderTableBet = 2;
 constexpr int kZOrderNotify = 1;
-constexpr int kZOrderTouchCover = 1000;  // over the layout, under the dialogs
-constexpr double kFirstFreeSpinDelay = 1.0;
 constexpr const char* kSpinStopSound = "sound/spin_stop.mp3";
-constexpr const char* kBonusTimer = "RodEvedLayer::waitEndBonus";
-constexpr const char* kSpinTimer = "RodEvedLayer::spinUnanswered";
-constexpr int kNoInvocation = -1;
-// Invocation results ("R") the hub refuses a call with.
-constexpr int kRefusedReconnect = -10004;
-constexpr int kRefusedBalance = -10001;
-constexpr const engine::Size kScreenSize{1280, 720};
 
 constexpr std::array<const char*, 4> kAtlases = {"popup/hieuung.plist", "jackpot.plist", "items.plist",
                                                  "prizeLines.plist"};
@@ -104,15 +79,6 @@ std::string numbered(const char* pattern, int number) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern, number);
     return buffer;
-}
-
-// The text as one JSON string, quotes included: the selected lines come from the stored settings
-// and from the server, and must not change the invocation they travel in.
-std::string jsonString(const std::string& text) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
-    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 void setLocked(const std::shared_ptr<Widget>& button, bool locked) {
@@ -173,18 +139,13 @@ void RodEvedLayer::build() {
     m_session.selectedLines = settings.getString(stored::kBetLines, "");
     m_session.lineCount = settings.getInt(stored::kTotalLine, 0);
     if (m_session.selectedLines.empty()) {
-        m_session.selectedLines = "1";
+        // Nothing stored yet: payline 1 alone.
         m_session.lineCount = 1;
+        m_session.selectedLines = std::to_string(m_session.lineCount);
     }
     applyRoom();
     m_reels.fill(*m_pnlSpin, m_session.roomPrefix);
-
-    if (m_roomType == kTryRoom) {
-        addLoading(*this);
-        sendTryJoin();
-    } else {
-        playNow();
-    }
+    m_connection.join();
 }
 
 void RodEvedLayer::bindWidgets() {
@@ -241,7 +202,7 @@ void RodEvedLayer::applyRoom() {
         setAutoSpinLook(false, false);
         setLocked(m_btnLineBet, true);
     }
-    setLabel(m_lblLine, std::to_string(m_session.lineCount));
+    showLineCount();
     m_session.recomputeTotalBet();
     setLabel(m_lblBet, formatDotted(m_session.betPerLine));
 }
@@ -258,286 +219,30 @@ void RodEvedLayer::showJackpot() {
     setLabel(m_lblFund, formatDotted(m_session.jackpot));
 }
 
-void RodEvedLayer::showConfirm(const std::string& message, void (RodEvedLayer::*okAction)(),
-                               void (RodEvedLayer::*closeAction)(), const std::string& title) {
-    addChild(DialogLayer::createDialogConfirm<RodEvedLayer>(this, okAction, closeAction, message, title),
-             kZOrderDialog, kTagDialog);
+void RodEvedLayer::showPrizeTableJackpot() {
+    if (!m_tablePrizes || !m_tablePrizes->isVisible()) return;
+    if (auto fund = m_tablePrizes->getChildByNameRecursive<engine::ui::Text>("lblFund"))
+        fund->setString(formatDotted(m_session.jackpot));
+}
+
+void RodEvedLayer::showLineCount() {
+    setLabel(m_lblLine, std::to_string(m_session.lineCount));
+}
+
+std::shared_ptr<engine::Node> RodEvedLayer::showConfirm(const std::string& message,
+                                                        void (RodEvedLayer::*okAction)(),
+                                                        void (RodEvedLayer::*closeAction)(),
+                                                        const std::string& title) {
+    auto dialog = DialogLayer::createDialogConfirm<RodEvedLayer>(this, okAction, closeAction, message, title);
+    addChild(dialog, kZOrderDialog, kTagDialog);
+    return dialog;
 }
 
 void RodEvedLayer::showInsufficient() {
     showConfirm(kInsufficient, &RodEvedLayer::funcNapThem, nullptr);
 }
 
-// ---- 2. Session -------------------------------------------------------------------------------
-
-void RodEvedLayer::playNow() {
-    if (!g_webSocketGame) return;
-    g_webSocketGame->send(hub::kPlayGame, "%d,%d", 0, m_roomType - 1);
-    addLoading(*this);
-}
-
-void RodEvedLayer::sendTryJoin() {
-    Http::httpGet(Http::completionFor(*this, &RodEvedLayer::onJoinReply),
-                  buildSettings().statisticsHost + kJoinPath, kJoinTag, Http::Cookie::None);
-}
-
-void RodEvedLayer::setJoinGame(const rapidjson::Value& object) {
-    const SpinResult result = SpinResult::read(object);
-    m_session.jackpot = result.jackpot;
-    showJackpot();
-    if (m_roomType == kTryRoom) {
-        m_session.tryBalance = result.balance;
-        showBalance(m_session.tryBalance);
-    } else {
-        showBalance(g_lTotalBit);
-    }
-    m_session.freeSpinsLeft = result.totalFreeSpin;
-    if (m_session.freeSpinsLeft == 0) return;
-
-    // A free-spin series was interrupted: it goes on with its own lines, without a touch.
-    m_session.selectedLines = result.lines;
-    m_session.lineCount = result.totalLine;
-    setLabel(m_lblLine, std::to_string(m_session.lineCount));
-    m_session.recomputeTotalBet();
-    auto cover = engine::ui::Panel::create();
-    cover->setContentSize(kScreenSize);
-    cover->setTouchEnabled(true);
-    addChild(cover, kZOrderTouchCover);
-    cover->runAction(engine::RemoveSelf::after(kFirstFreeSpinDelay));
-    delayFunction(*this, kFirstFreeSpinDelay, call(&RodEvedLayer::funcFreeSpin), engine::Action::kInvalidTag);
-}
-
-void RodEvedLayer::Spin() {
-    m_session.spinning = true;
-    if (m_roomType == kTryRoom) {
-        if (g_strPlayerFree.empty()) {
-            // No try-play state yet (the join reply never came): the helper would send nothing and
-            // no reply would end the spin. Join again instead and let the player spin after it.
-            m_session.spinning = false;
-            setLocked(m_btnSpin, false);
-            addLoading(*this);
-            sendTryJoin();
-            return;
-        }
-        Http::httpPost(Http::completionFor(*this, &RodEvedLayer::onSpinReply),
-                       buildSettings().statisticsHost + kSpinPath, kSpinTag, Http::Cookie::None,
-                       g_strPlayerFree);
-        return;
-    }
-    m_session.spinInvocation =
-        g_webSocketGame ? g_webSocketGame->send(hub::kSpin, "%s", jsonString(m_session.selectedLines).c_str())
-                        : kNoInvocation;
-    // A refused spin is answered without a result, a lost one not at all: neither may keep the
-    // screen locked.
-    scheduleOnce([this](double) { abandonSpin(SpinLost::Unanswered); }, kSpinReplySeconds, kSpinTimer);
-}
-
-void RodEvedLayer::setResultSpin(const rapidjson::Value& object) {
-    unschedule(kSpinTimer);
-    m_session.spinInvocation = kNoInvocation;
-    const SpinResult result = SpinResult::read(object);
-    SlotSession& s = m_session;
-    const int count = result.totalFreeSpin;
-    s.jackpotHit = result.isJackpot;
-    if (count != 0 && count > s.freeSpinsLeft) {
-        s.newFreeSpins = true;
-    } else {
-        s.newFreeSpins = false;
-        if (count == 0 && s.freeSpinsLeft == 1) s.lastFreeSpin = true;
-    }
-    s.freeSpinsLeft = count;
-    if (result.bonusWon) {
-        s.bonusPending = true;
-        s.bonusPrize = result.bonusPrize;
-        s.bonusMultiplier = result.startBonus;
-    }
-    std::copy(result.slotsData.begin(), result.slotsData.end(), s.symbolIds.begin());
-    s.jackpot = result.jackpot;
-    showJackpot();
-    s.prizeLines = result.prizes;
-    s.winAmount = result.totalPrizeValue;
-    // Each result decides its own: a big amount without prize lines (a bonus alone) is never
-    // presented, and must not turn the next small line win into a big presentation.
-    const int64_t bet = s.betPerLine;
-    s.bigWin = !s.jackpotHit && s.winAmount >= 50 * bet && s.winAmount < 100 * bet;
-    s.superWin = !s.jackpotHit && s.winAmount >= 100 * bet;
-    // The stake leaves the shown balance while the reels roll; the label catches up at the end.
-    if (s.freeSpinsLeft == 0 && !s.lastFreeSpin)
-        showBalance((m_roomType == kTryRoom ? s.tryBalance : g_lTotalBit) - s.totalBet);
-    s.tryBalance = result.balance;
-    if (m_roomType != kTryRoom) g_lTotalBit = result.balance;
-    initRoll();
-}
-
-void RodEvedLayer::setFinishBonus() {
-    if (g_webSocketGame) g_webSocketGame->send(hub::kFinishBonusGame, "%s", "");
-}
-
-void RodEvedLayer::onSocket(const engine::CustomEvent& event) {
-    const std::string text(event.data());
-    engine::log("RodEvedLayer::onSocket: %s", text.c_str());
-    const rapidjson::Document message = JsonReader::parse(text);
-    if (message.HasParseError() || !message.IsObject()) return;
-
-    const JsonReader methods = JsonReader(message).member("M");
-    if (!methods.present()) {
-        onInvocationReply(message);
-        return;
-    }
-    if (methods.isArray()) {
-        for (const JsonReader invocation : methods.elements()) {
-            if (!invocation.member("M").isText()) return;
-            if (!handleInvocation(*invocation.value())) return;
-        }
-        return;
-    }
-    if (methods.text() == "resultSpin") {
-        if (const JsonReader result = JsonReader(message).member("A").element(0); result.present())
-            setResultSpin(*result.value());
-    }
-}
-
-void RodEvedLayer::onInvocationReply(const rapidjson::Value& reply) {
-    // The hub writes these numbers as JSON numbers or as their decimal texts.
-    const std::optional<int> code = JsonReader(reply).member("R").int32OrDecimal();
-    const bool failed = reply.HasMember("E");
-    if (!code && !failed) return;
-    // Replies also come for "PlayGame", "FinishBonusGame" and the pings: only the spin's own
-    // number ends the spin.
-    const std::optional<int> number = JsonReader(reply).member("I").int32OrDecimal();
-    const bool forSpin = m_session.spinInvocation != kNoInvocation && number == m_session.spinInvocation;
-    if (code == kRefusedReconnect) {
-        if (forSpin) abandonSpin(SpinLost::Quietly);
-        showLeavingDialog(kServerUnreachable);
-        return;
-    }
-    // Any other answer that is no refusal precedes or follows the result, which still comes (or
-    // the time-out gives the spin up).
-    if (!forSpin || (!failed && *code >= 0)) return;
-    abandonSpin(code == kRefusedBalance ? SpinLost::ShortBalance : SpinLost::Refused);
-}
-
-void RodEvedLayer::abandonSpin(SpinLost why) {
-    unschedule(kSpinTimer);
-    SlotSession& s = m_session;
-    s.spinInvocation = kNoInvocation;
-    s.spinning = false;
-    if (s.autoSpin) {
-        s.autoSpin = false;
-        engine::ScreenAwake::setKeepAwake(false);
-        setAutoSpinImage(false);
-    }
-    lockSpinButtons(false);
-    if (s.freeSpinsLeft == 0) setAutoSpinLook(true, true);
-    switch (why) {
-        case SpinLost::Quietly:
-            break;
-        case SpinLost::ShortBalance:
-            showInsufficient();
-            break;
-        case SpinLost::Refused:
-            showMessage(*this, kSpinRefused);
-            break;
-        case SpinLost::Unanswered:
-            showMessage(*this, kSpinUnanswered);
-            break;
-    }
-    // Whether the stake was taken is the server's to say: show the balance it holds.
-    if (g_nMyAccountId != 0)
-        Http::httpGet(Http::completionFor(*this, &RodEvedLayer::onAccountReply),
-                      g_szPortal + config::text({"accInfo"}), kAccountTag, Http::Cookie::Sent);
-}
-
-void RodEvedLayer::showLeavingDialog(const std::string& message) {
-    if (const auto shown = m_leavingDialog.lock(); shown && shown->getParent() == this) return;
-    // Whatever the screen was waiting for (the join) will not come: the dialog is the only cover.
-    removeLoading(*this);
-    auto dialog = DialogLayer::createDialogConfirm<RodEvedLayer>(
-        this, nullptr, &RodEvedLayer::loginOnDiviceOther, message, "");
-    m_leavingDialog = dialog;
-    addChild(dialog, kZOrderDialog, kTagDialog);
-}
-
-bool RodEvedLayer::handleInvocation(const rapidjson::Value& invocation) {
-    const std::string method = JsonReader(invocation).member("M").text();
-    static const rapidjson::Value kNone;
-    const JsonReader arguments = JsonReader(invocation).member("A");
-    const bool isArray = arguments.isArray();
-    const rapidjson::Value& first =
-        isArray && !arguments.elements().empty() ? *arguments.element(0).value() : kNone;
-
-    if (method == hub::kJoinGame) {
-        removeLoading(*this);
-        setJoinGame(first);
-    } else if (method == hub::kResultSpin) {
-        if (isArray) setResultSpin(first);
-    } else if (method == hub::kResultSpinBonus) {
-        if (m_roomType != kTryRoom) g_lTotalBit = SpinResult::read(first).balance;
-        showBonusGame();
-    } else if (method == hub::kUpdateJackPot) {
-        if (m_roomType == kTryRoom) return false;
-        m_session.jackpot = JsonReader(first).int64();
-        showJackpot();
-        if (m_tablePrizes && m_tablePrizes->isVisible()) {
-            if (auto fund = m_tablePrizes->getChildByNameRecursive<engine::ui::Text>("lblFund"))
-                fund->setString(formatDotted(m_session.jackpot));
-        }
-    } else if (method == hub::kMessage) {
-        showLeavingDialog(JsonReader(first).text());
-    } else if (method == hub::kClosed || method == hub::kError) {
-        // After the server's own "message" (another device took the account) the close that
-        // follows it adds nothing: the server's words stay the one dialog.
-        showLeavingDialog(kDisconnected);
-        closeGameHub();
-        // A spin still waiting for its result gets none now; the dialog above says why.
-        if (isScheduled(kSpinTimer)) abandonSpin(SpinLost::Quietly);
-        return false;
-    }
-    return true;
-}
-
-void RodEvedLayer::onAccountReply(std::shared_ptr<engine::HttpResponse> response) {
-    const std::string body = Http::getJson(response);
-    // A spin started meanwhile shows its own balance when it ends.
-    if (takeAccountBalance(body) && !m_session.spinning) showBalance(g_lTotalBit);
-}
-
-void RodEvedLayer::onJoinReply(std::shared_ptr<engine::HttpResponse> response) {
-    onTryReply(response, TryRequest::Join);
-}
-
-void RodEvedLayer::onSpinReply(std::shared_ptr<engine::HttpResponse> response) {
-    onTryReply(response, TryRequest::Spin);
-}
-
-void RodEvedLayer::onTryReply(const std::shared_ptr<engine::HttpResponse>& response, TryRequest request) {
-    const std::string body = Http::getJson(response);
-    if (body.empty()) {
-        m_session.spinning = false;
-        removeLoading(*this);
-        showConfirm(kDisconnected, nullptr, &RodEvedLayer::backHome);
-        return;
-    }
-    const rapidjson::Document reply = JsonReader::parse(body);
-    if (!response->succeeded() || reply.HasParseError() || !reply.IsObject()) {
-        // A refused try spin (the try balance ran out, a stale state): the spin is over, so the
-        // player may spin again or leave instead of facing a locked screen.
-        if (request == TryRequest::Spin) {
-            m_session.spinning = false;
-            setLocked(m_btnSpin, false);
-        }
-        return;
-    }
-    g_strPlayerFree = body;
-    if (request == TryRequest::Join) {
-        removeLoading(*this);
-        setJoinGame(reply);
-    } else {
-        setResultSpin(reply);
-    }
-}
-
-// ---- 3. Balances, top-up and the side buttons -------------------------------------------------
+// ---- 2. Balances, top-up and the side buttons -------------------------------------------------
 
 void RodEvedLayer::onChangeBalance(const engine::CustomEvent& event) {
     if (takeBalanceChange(event.data())) showBalance(g_lTotalBit);
@@ -576,7 +281,7 @@ void RodEvedLayer::touchNews() {
     engine::UrlOpener::open(config::text({"news"}));
 }
 
-// ---- 4. Leaving -------------------------------------------------------------------------------
+// ---- 3. Leaving -------------------------------------------------------------------------------
 
 void RodEvedLayer::touchBackHome() {
     leave(Leave::Back);
@@ -605,7 +310,7 @@ void RodEvedLayer::leave(Leave why) {
     director.popToRootScene();
 }
 
-// ---- 5. Reels ---------------------------------------------------------------------------------
+// ---- 4. Reels ---------------------------------------------------------------------------------
 
 Vec2 RodEvedLayer::getPostison(int index) {
     return Reels::cellCentre(index);
@@ -643,7 +348,7 @@ void RodEvedLayer::delayFunction(engine::Node& target, double seconds,
     target.runAction(sequence);
 }
 
-// ---- 6. The payline panel (BetLinePanel) and the prize table ----------------------------------
+// ---- 5. The payline panel (BetLinePanel) and the prize table ----------------------------------
 
 void RodEvedLayer::touchChooseLine() {
     m_betLines.open(
@@ -667,7 +372,7 @@ bool RodEvedLayer::closeLineBet() {
     m_session.selectedLines = selection->lines;
     m_session.lineCount = selection->count;
     m_session.recomputeTotalBet();
-    setLabel(m_lblLine, std::to_string(selection->count));
+    showLineCount();
     auto& settings = engine::StoredSettings::instance();
     settings.setString(stored::kBetLines, selection->lines);
     settings.setInt(stored::kTotalLine, selection->count);
@@ -691,16 +396,19 @@ void RodEvedLayer::touchTablePrize() {
     }
     if (auto table = m_tablePrizes->getChildByNameRecursive<engine::ui::Image>("imgTable"))
         table->loadTexture(numbered("popup/imgPrizeR%d.png", m_roomType));
-    if (auto fund = m_tablePrizes->getChildByNameRecursive<engine::ui::Text>("lblFund"))
-        fund->setString(formatDotted(m_session.jackpot));
     m_tablePrizes->setVisible(true);
+    showPrizeTableJackpot();
 }
 
-// ---- 7. The spin cycle ------------------------------------------------------------------------
+// ---- 6. The spin cycle ------------------------------------------------------------------------
 
 void RodEvedLayer::lockSpinButtons(bool locked) {
     setLocked(m_btnSpin, locked);
     setLocked(m_btnLineBet, locked);
+}
+
+void RodEvedLayer::unlockSpinButton() {
+    setLocked(m_btnSpin, false);
 }
 
 void RodEvedLayer::setAutoSpinLook(bool bright, bool touchable) {
@@ -759,7 +467,7 @@ void RodEvedLayer::removeEffecWin() {
     }
     if (!paid) {
         showBalance(s.tryBalance);
-        if (s.freeSpinsLeft == 0) setLocked(m_btnSpin, false);
+        if (s.freeSpinsLeft == 0) unlockSpinButton();
         return;
     }
     showBalance(g_lTotalBit);
@@ -815,76 +523,4 @@ void RodEvedLayer::funcFreeSpin() {
     lockSpinButtons(true);
     setAutoSpinLook(false, false);
     Spin();
-}
-
-// ---- 8. Win presentation ----------------------------------------------------------------------
-
-std::shared_ptr<engine::FiniteTimeAction> RodEvedLayer::call(void (RodEvedLayer::*step)()) {
-    return engine::CallFunc::create(engine::weakCall(*this, step));
-}
-
-void RodEvedLayer::removeNode(engine::Node& node) {
-    node.removeFromParent();
-}
-
-void RodEvedLayer::showAllPrize() {
-    m_win.show(WinPresentation::Stage::Lines);
-}
-
-void RodEvedLayer::showEachPrize() {
-    m_win.showEachLine();
-}
-
-void RodEvedLayer::showLine(int index) {
-    m_win.showLine(index);
-}
-
-void RodEvedLayer::endEffectShowLine(engine::Node& cellSprite) {
-    WinPresentation::endShowLine(cellSprite);
-}
-
-void RodEvedLayer::effectJackpot() {
-    m_win.show(WinPresentation::Stage::Jackpot);
-}
-
-void RodEvedLayer::effectBigWin1() {
-    m_win.show(WinPresentation::Stage::BigWin);
-}
-
-void RodEvedLayer::effectBigWin2() {
-    m_win.show(WinPresentation::Stage::SuperWin);
-}
-
-void RodEvedLayer::effectFreeSpin() {
-    m_win.show(WinPresentation::Stage::FreeSpins);
-}
-
-void RodEvedLayer::effectBonusGame() {
-    m_win.show(WinPresentation::Stage::Bonus);
-}
-
-void RodEvedLayer::showBonusGame() {
-    m_session.bonusPending = false;
-    const std::string message = "Bạn đã trúng giải Bonus x" + std::to_string(m_session.bonusMultiplier) +
-                                " Bạn nhận được " + formatDotted(m_session.bonusPrize) + " KNB";
-    m_session.bonusCountdown = 5;
-    showConfirm(message, nullptr, &RodEvedLayer::removePopupBonus, "Chúc mừng");
-    // A timer never outlives its node, so `this` is safe.
-    schedule([this](double elapsed) { waitEndBonus(elapsed); }, 1.0, kBonusTimer);
-}
-
-void RodEvedLayer::waitEndBonus(double) {
-    if (--m_session.bonusCountdown > 0) return;
-    unschedule(kBonusTimer);
-    removePopupBonus();
-}
-
-void RodEvedLayer::removePopupBonus() {
-    unschedule(kBonusTimer);
-    removeChildByTag(kTagDialog);
-    if (m_roomType != kTryRoom) showBalance(g_lTotalBit);
-    if (m_session.freeSpinsLeft != 0)
-        funcFreeSpin();
-    else if (m_session.autoSpin)
-        funcAutoSpin();
 }

@@ -3,14 +3,15 @@
 // pushed over the home screen and pops back to it.
 //
 // Contents of RodEvedLayer.cpp
-//   1. Building the screen and the room
-//   2. Session: join, spin, results, hub messages, try-play replies
-//   3. Balances, top-up and the side buttons
-//   4. Leaving
-//   5. Reels: the roll started (Reels holds the cells and rolls them)
-//   6. The payline panel (BetLinePanel) and the prize table
-//   7. The spin cycle: result step, end-of-spin step, auto spin, free spins
-//   8. Win presentation: its stages, run by WinPresentation; the bonus popup
+//   1. Building the screen and the room; the labels and dialogs its pieces change
+//   2. Balances, top-up and the side buttons
+//   3. Leaving
+//   4. Reels: the roll started (Reels holds the cells and rolls them)
+//   5. The payline panel (BetLinePanel) and the prize table
+//   6. The spin cycle: result step, end-of-spin step, auto spin, free spins
+// The session (join, spin, results, hub messages, try-play replies) is SlotConnection's, the win
+// presentation and the bonus popup WinPresentation's: the screen's entry points for them, below,
+// hand over.
 //
 // The custom-event listeners it registers ("GameNotify", "OnBalanceChange", "EventPayment") are
 // process-wide and owned by the screen: every way out removes the screen's own (the lobby below
@@ -31,6 +32,7 @@
 #include "net/ProtocolNames.h"
 #include "slot/BetLinePanel.h"
 #include "slot/Reels.h"
+#include "slot/SlotConnection.h"
 #include "slot/SlotSession.h"
 #include "slot/WinPresentation.h"
 
@@ -92,17 +94,24 @@ public:
     static std::shared_ptr<RodEvedLayer> create();
     ~RodEvedLayer() override;
 
-    // ---- session
-    void playNow();
-    void setJoinGame(const rapidjson::Value& result);
-    void Spin();
-    void setResultSpin(const rapidjson::Value& result);
-    void onSocket(const engine::CustomEvent& event);
+    // ---- session: SlotConnection talks to the room
+    void playNow() { m_connection.playNow(); }
+    void setJoinGame(const rapidjson::Value& result) { m_connection.setJoinGame(result); }
+    void Spin() { m_connection.Spin(); }
+    void setResultSpin(const rapidjson::Value& result) { m_connection.setResultSpin(result); }
+    void onSocket(const engine::CustomEvent& event) { m_connection.onSocket(event); }
     // Each request has its own handler; the request's tag names it in the log.
-    void onAccountReply(std::shared_ptr<engine::HttpResponse> response);
-    void onJoinReply(std::shared_ptr<engine::HttpResponse> response);  // the try room's
-    void onSpinReply(std::shared_ptr<engine::HttpResponse> response);  // the try room's
-    void setFinishBonus();
+    void onAccountReply(std::shared_ptr<engine::HttpResponse> response) {
+        m_connection.onAccountReply(response);
+    }
+    // The try room's.
+    void onJoinReply(std::shared_ptr<engine::HttpResponse> response) {
+        m_connection.onTryReply(response, SlotConnection::TryRequest::Join);
+    }
+    void onSpinReply(std::shared_ptr<engine::HttpResponse> response) {
+        m_connection.onTryReply(response, SlotConnection::TryRequest::Spin);
+    }
+    void setFinishBonus() { m_connection.setFinishBonus(); }
 
     // ---- balances, top-up, side buttons
     void onChangeBalance(const engine::CustomEvent& event);
@@ -149,21 +158,36 @@ public:
     void funcFreeSpin();
     // The auto-spin button's picture: stop while auto spin is on.
     void setAutoSpinImage(bool on);
+    void lockSpinButtons(bool locked);  // "btnSpin" and "btnLineBet"
+    void unlockSpinButton();            // "btnSpin" alone: the try room keeps "btnLineBet" locked
+    void setAutoSpinLook(bool bright, bool touchable);
 
-    // ---- win presentation (WinPresentation runs it; these start its stages)
-    void showAllPrize();
-    void showEachPrize();
-    void showLine(int index);
-    void endEffectShowLine(engine::Node& cellSprite);
-    static void removeNode(engine::Node& node);
-    void effectJackpot();
-    void effectBigWin1();
-    void effectBigWin2();
-    void effectFreeSpin();
-    void effectBonusGame();
-    void showBonusGame();
-    void waitEndBonus(double seconds);
-    void removePopupBonus();
+    // ---- the labels and dialogs the session and the presentation change
+    void showBalance(int64_t balance);
+    void showJackpot();
+    // The prize table's own jackpot label, while the table is shown.
+    void showPrizeTableJackpot();
+    void showLineCount();
+    // A confirm dialog under the dialog tag; returned for whoever must know whether it is still up.
+    std::shared_ptr<engine::Node> showConfirm(const std::string& message, void (RodEvedLayer::*okAction)(),
+                                              void (RodEvedLayer::*closeAction)(),
+                                              const std::string& title = "");
+    void showInsufficient();
+
+    // ---- win presentation: WinPresentation runs its stages and the bonus popup
+    void showAllPrize() { m_win.show(WinPresentation::Stage::Lines); }
+    void showEachPrize() { m_win.showEachLine(); }
+    void showLine(int index) { m_win.showLine(index); }
+    void endEffectShowLine(engine::Node& cellSprite) { WinPresentation::endShowLine(cellSprite); }
+    static void removeNode(engine::Node& node) { node.removeFromParent(); }
+    void effectJackpot() { m_win.show(WinPresentation::Stage::Jackpot); }
+    void effectBigWin1() { m_win.show(WinPresentation::Stage::BigWin); }
+    void effectBigWin2() { m_win.show(WinPresentation::Stage::SuperWin); }
+    void effectFreeSpin() { m_win.show(WinPresentation::Stage::FreeSpins); }
+    void effectBonusGame() { m_win.show(WinPresentation::Stage::Bonus); }
+    void showBonusGame() { m_win.showBonusPopup(); }
+    void waitEndBonus(double) { m_win.countDownBonus(); }
+    void removePopupBonus() { m_win.closeBonusPopup(); }
 
     // ---- for tests and tools
     const SlotSession& session() const { return m_session; }
@@ -181,42 +205,18 @@ private:
     void bindWidgets();
     void applyRoom();
     void setLabel(const std::shared_ptr<engine::ui::Text>& label, const std::string& text);
-    void showBalance(int64_t balance);
-    void showJackpot();
-    void showConfirm(const std::string& message, void (RodEvedLayer::*okAction)(),
-                     void (RodEvedLayer::*closeAction)(), const std::string& title = "");
-    void showInsufficient();
     // Listens for "EventPayment" and opens the top-up screen.
     void openPayment();
-    // One element of a hub message; false when the rest of the text must not be handled.
-    bool handleInvocation(const rapidjson::Value& invocation);
-    // The hub's answer to one of this screen's invocations ("I" with "R" or "E").
-    void onInvocationReply(const rapidjson::Value& reply);
-    // A dialog whose close leaves to the first screen, unless one is already up: the first reason
-    // the hub session ended is the one the player reads.
-    void showLeavingDialog(const std::string& message);
     // Back: to the screen below, never while a spin is running. SessionLost: the player has read
     // why the hub session ended; the first screen starts the session again.
     enum class Leave { Back, SessionLost };
-    enum class TryRequest { Join, Spin };
-    // The try room's replies share their failures; only a refused spin unlocks the spin button.
-    void onTryReply(const std::shared_ptr<engine::HttpResponse>& response, TryRequest request);
     // The one way out of this screen.
     void leave(Leave why);
-    // Why a paid spin brings no result, and so what the player is told: nothing (another dialog
-    // says it), the insufficient-balance dialog, kSpinRefused or kSpinUnanswered.
-    enum class SpinLost { Quietly, ShortBalance, Refused, Unanswered };
-    // Ends such a spin: the screen is idle again, auto spin off, and the balance is asked from the
-    // portal.
-    void abandonSpin(SpinLost why);
-    void sendTryJoin();
-    void lockSpinButtons(bool locked);
-    void setAutoSpinLook(bool bright, bool touchable);
-    std::shared_ptr<engine::FiniteTimeAction> call(void (RodEvedLayer::*step)());
 
     int m_roomType = 0;
     SlotSession m_session;
     WinPresentation m_win{*this, m_session};
+    SlotConnection m_connection{*this, m_session};
 
     std::shared_ptr<engine::ui::Widget> m_layoutMain;
     std::shared_ptr<engine::ui::Widget> m_pnlSpin;
@@ -233,8 +233,6 @@ private:
     std::shared_ptr<engine::ui::Text> m_lblTurnFree;
 
     Reels m_reels;
-
-    std::weak_ptr<engine::Node> m_leavingDialog;
 
     BetLinePanel m_betLines;
     std::shared_ptr<engine::ui::Widget> m_tablePrizes;  // "Panel_17"

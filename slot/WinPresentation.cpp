@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/DottedNumber.h"
+#include "app/ScreenHelpers.h"
+#include "app/Session.h"
 #include "app/Sound.h"
 #include "engine/action/Animate.h"
 #include "engine/action/Animation.h"
@@ -32,6 +35,7 @@ using engine::Vec2;
 
 constexpr const engine::Size kScreenSize{1280, 720};
 constexpr Vec2 kLinePosition{639, 366};
+constexpr const char* kBonusTimer = "RodEvedLayer::waitEndBonus";
 
 std::string lineFrame(int line) {
     char buffer[32];
@@ -146,7 +150,7 @@ void WinPresentation::end() {
         case Stage::Bonus:
             m_screen.removeEffecWin();
             if (m_screen.getRoomType() == RodEvedLayer::kTryRoom)
-                m_screen.showBonusGame();
+                showBonusPopup();
             else
                 m_screen.setFinishBonus();  // its reply "resultSpinBonus" shows the popup
             break;
@@ -342,4 +346,32 @@ void WinPresentation::showBanner(const char* frame) {
             step();
         }),
     }));
+}
+
+// ---- the bonus popup ---------------------------------------------------------------------------
+
+void WinPresentation::showBonusPopup() {
+    m_session.bonusPending = false;
+    const std::string message = "Bạn đã trúng giải Bonus x" + std::to_string(m_session.bonusMultiplier) +
+                                " Bạn nhận được " + formatDotted(m_session.bonusPrize) + " KNB";
+    m_session.bonusCountdown = kBonusSeconds;
+    m_screen.showConfirm(message, nullptr, &RodEvedLayer::removePopupBonus, "Chúc mừng");
+    // A timer on the screen, which owns this.
+    m_screen.schedule([this](double elapsed) { m_screen.waitEndBonus(elapsed); }, 1.0, kBonusTimer);
+}
+
+void WinPresentation::countDownBonus() {
+    if (--m_session.bonusCountdown > 0) return;
+    m_screen.unschedule(kBonusTimer);
+    closeBonusPopup();
+}
+
+void WinPresentation::closeBonusPopup() {
+    m_screen.unschedule(kBonusTimer);
+    m_screen.removeChildByTag(kTagDialog);
+    if (m_screen.getRoomType() != RodEvedLayer::kTryRoom) m_screen.showBalance(g_lTotalBit);
+    if (m_session.freeSpinsLeft != 0)
+        m_screen.funcFreeSpin();
+    else if (m_session.autoSpin)
+        m_screen.funcAutoSpin();
 }

@@ -2,8 +2,9 @@
 // then the jackpot or the big win or the super win, then the free-spin banner, then the bonus
 // banner, then the end, which hands the cycle back to the screen (the next free or auto spin, the
 // lines one by one, or the bonus popup). A stage that is not due is passed over; each stage, when
-// its effect is over, calls next(). Owned by the screen; its steps run on the screen's nodes and
-// stop with them.
+// its effect is over, calls next(). Then the bonus popup, which closes itself after
+// kBonusSeconds and goes on with the free or auto spins. Owned by the screen; its steps run on the
+// screen's nodes and stop with them.
 #pragma once
 
 #include <functional>
@@ -43,6 +44,14 @@ public:
     static void endShowLine(engine::Node& cellSprite);
 
     void removeLayers();
+
+    // The bonus popup: the try room's at the end of the bonus stage, a paid room's when the
+    // server's "resultSpinBonus" comes.
+    void showBonusPopup();
+    // One second of the popup's countdown; at 0 it closes.
+    void countDownBonus();
+    void closeBonusPopup();
+    static constexpr int kBonusSeconds = 5;
 
 private:
     // Each effect replaces the layer of the one before.
