@@ -29,12 +29,6 @@ std::array<int, kDeckSize> deckFrom(const std::string& text) {
     return deck;
 }
 
-std::string displayName(Store& store, int64_t accountId) {
-    const auto account = store.accountById(accountId);
-    if (!account) return "";
-    return account->fullName.empty() ? account->userName : account->fullName;
-}
-
 // The object of "resultCardSlotSetBet" for a move that was played.
 std::string betResult(int64_t prize, int64_t betValue, int step, bool jackpot, const Rates& rates,
                       int64_t balance, int64_t turnId, std::optional<int> card) {
@@ -434,7 +428,7 @@ std::string CardSlotHub::topWinners(int currency, int count) {
     std::string rows;
     while (query.step())
         rows += std::string(rows.empty() ? "" : ",") + "{\"TurnID\":" + std::to_string(query.integer(0)) +
-                ",\"UserFullName\":" + jsonString(displayName(m_store, query.integer(1))) +
+                ",\"UserFullName\":" + jsonString(displayName(query.integer(1))) +
                 ",\"CreatedTime\":" + jsonString(isoTime(query.integer(2))) +
                 ",\"PrizeValue\":" + std::to_string(query.integer(3)) + "}";
     return "[" + rows + "]";

@@ -1,8 +1,5 @@
 #include "devserver/CardSlotRules.h"
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -46,42 +43,6 @@ std::string rateJson(int64_t rate) {
     while (fraction.size() > 1 && fraction.back() == '0')
         fraction.pop_back();
     return std::to_string(rate / kRateScale) + "." + fraction;
-}
-
-Random::Random(uint64_t seed) : m_context(EVP_CIPHER_CTX_new()) {
-    const std::string label = "vantor hi-lo " + std::to_string(seed);
-    unsigned char key[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(label.data()), label.size(), key);
-    const unsigned char iv[16] = {};  // block counter and nonce: the key is used for this stream alone
-    if (!m_context || EVP_EncryptInit_ex(m_context, EVP_chacha20(), nullptr, key, iv) != 1)
-        throw std::runtime_error("ChaCha20 is not available");
-}
-
-Random::~Random() {
-    EVP_CIPHER_CTX_free(m_context);
-}
-
-uint32_t Random::next() {
-    if (m_used == m_block.size()) {
-        static const unsigned char zeros[sizeof m_block] = {};
-        unsigned char stream[sizeof m_block];
-        int written = 0;
-        if (EVP_EncryptUpdate(m_context, stream, &written, zeros, sizeof zeros) != 1 ||
-            written != static_cast<int>(sizeof stream))
-            throw std::runtime_error("ChaCha20 failed");
-        std::memcpy(m_block.data(), stream, sizeof stream);
-        m_used = 0;
-    }
-    return m_block[m_used++];
-}
-
-uint32_t Random::below(uint32_t bound) {
-    // Rejects the top of the range that would favour the small values.
-    const uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
-    uint32_t value = next();
-    while (value >= limit)
-        value = next();
-    return value % bound;
 }
 
 std::array<int, kDeckSize> shuffledDeck(Random& random, std::span<const int> first) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-struct evp_cipher_ctx_st;
+#include "devserver/GameRandom.h"
 
 namespace devserver::cardslot {
 
@@ -83,24 +83,10 @@ inline int64_t wonPrize(int64_t prize, int64_t rate) {
     return prize * rate / kRateScale;
 }
 
-// ChaCha20's key stream, keyed from the server's seed: cryptographic quality, and the same seed
-// plays the same cards.
-class Random {
+// Hi-Lo's random source (the decks and the automatic guess).
+class Random : public GameRandom {
 public:
-    explicit Random(uint64_t seed);
-    ~Random();
-    Random(const Random&) = delete;
-    Random& operator=(const Random&) = delete;
-
-    // Uniform in [0, bound), bound > 0.
-    uint32_t below(uint32_t bound);
-
-private:
-    uint32_t next();
-
-    evp_cipher_ctx_st* m_context = nullptr;
-    std::array<uint32_t, 256> m_block{};
-    size_t m_used = 256;
+    explicit Random(uint64_t seed) : GameRandom("cardslot", seed) {}
 };
 
 // A shuffled deck whose first cards are `first` (valid, distinct ids) and the rest in random order.

@@ -49,6 +49,12 @@ std::optional<HttpReply> MiniGameHub::development(const std::string&, const Http
     return std::nullopt;
 }
 
+std::string MiniGameHub::displayName(int64_t accountId) {
+    const auto account = m_store.accountById(accountId);
+    if (!account) return "";
+    return account->fullName.empty() ? account->userName : account->fullName;
+}
+
 void MiniGameHub::invokeClient(HubConnection& connection, const std::string& method,
                                const std::string& arguments) {
     connection.invokeClient(m_name, method, arguments);

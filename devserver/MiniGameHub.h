@@ -49,6 +49,10 @@ protected:
     // The player closed the game's panel.
     virtual void hidden(HubConnection&) {}
 
+    // The name the lists show for an account: its display name, else its user name; empty when the
+    // account is gone.
+    std::string displayName(int64_t accountId);
+
     // This hub's invocation on one connection, or on every connection of the server.
     void invokeClient(HubConnection& connection, const std::string& method, const std::string& arguments);
     void invokeEveryone(const std::string& method, const std::string& arguments);

@@ -42,12 +42,6 @@ std::optional<Hand> parseCards(const std::string& text) {
     return cards;
 }
 
-std::string displayName(Store& store, int64_t accountId) {
-    const auto account = store.accountById(accountId);
-    if (!account) return "";
-    return account->fullName.empty() ? account->userName : account->fullName;
-}
-
 }  // namespace
 
 PokerSlotHub::PokerSlotHub(EventLoop& loop, Store& store, HubServer& server, const DevOptions&, uint64_t seed)
@@ -194,7 +188,7 @@ std::string PokerSlotHub::topWinnerRows(int currency, int count) {
     while (query.step())
         rows += std::string(rows.empty() ? "" : ",") +
                 "{\"CreatedTime\":" + jsonString(isoTime(query.integer(0))) +
-                ",\"UserFullName\":" + jsonString(displayName(m_store, query.integer(1))) +
+                ",\"UserFullName\":" + jsonString(displayName(query.integer(1))) +
                 ",\"BetValue\":" + std::to_string(query.integer(2)) +
                 ",\"PrizeValue\":" + std::to_string(query.integer(3)) +
                 ",\"CardTypeID\":" + std::to_string(query.integer(4)) + "}";

@@ -1,8 +1,5 @@
 #include "devserver/PokerSlotRules.h"
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -81,57 +78,6 @@ Settlement settle(int64_t stake, int64_t poolBefore, const Hand& cards) {
 }
 
 // ---- the deal --------------------------------------------------------------------------------------
-
-struct Dealer::Stream {
-    EVP_CIPHER_CTX* context = nullptr;
-    uint32_t words[256] = {};
-    size_t used = 256;
-};
-
-Dealer::Dealer(uint64_t seed) : m_stream(std::make_unique<Stream>()) {
-    // Key: SHA-256 of the seed's eight bytes and the game's name, so that another game dealing from
-    // the same seed draws another stream.
-    unsigned char material[8 + 9];
-    for (int i = 0; i < 8; ++i)
-        material[i] = static_cast<unsigned char>(seed >> (8 * i));
-    std::memcpy(material + 8, "pokerslot", 9);
-    unsigned char key[SHA256_DIGEST_LENGTH];
-    SHA256(material, sizeof material, key);
-    const unsigned char iv[16] = {};
-    m_stream->context = EVP_CIPHER_CTX_new();
-    if (!m_stream->context || EVP_EncryptInit_ex(m_stream->context, EVP_chacha20(), nullptr, key, iv) != 1)
-        throw std::runtime_error("ChaCha20 is not available");
-}
-
-Dealer::~Dealer() {
-    EVP_CIPHER_CTX_free(m_stream->context);
-}
-
-uint32_t Dealer::next() {
-    Stream& stream = *m_stream;
-    if (stream.used == std::size(stream.words)) {
-        // The key stream is the cipher of zeros.
-        unsigned char zeros[sizeof stream.words] = {};
-        unsigned char out[sizeof stream.words];
-        int written = 0;
-        if (EVP_EncryptUpdate(stream.context, out, &written, zeros, sizeof zeros) != 1 ||
-            written != static_cast<int>(sizeof out))
-            throw std::runtime_error("ChaCha20 failed");
-        std::memcpy(stream.words, out, sizeof out);
-        stream.used = 0;
-    }
-    return stream.words[stream.used++];
-}
-
-uint32_t Dealer::below(uint32_t bound) {
-    // Values at or above the last whole multiple of `bound` would favour the low results.
-    const uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
-    uint32_t value;
-    do
-        value = next();
-    while (value >= limit);
-    return value % bound;
-}
 
 Hand Dealer::deal() {
     std::array<int, kCardCount> deck;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "devserver/GameRandom.h"
 #include "devserver/PokerHand.h"
 
 namespace devserver::pokerslot {
@@ -66,24 +67,17 @@ struct Settlement {
 };
 Settlement settle(int64_t stake, int64_t poolBefore, const Hand& cards);
 
-// Five cards off the top of a freshly shuffled deck, from a ChaCha20 key stream keyed by the
-// server's seed (the same seed deals the same cards).
+// Five cards off the top of a freshly shuffled deck, from the game's random source (the same seed
+// deals the same cards).
 class Dealer {
 public:
-    explicit Dealer(uint64_t seed);
-    ~Dealer();
-    Dealer(const Dealer&) = delete;
-    Dealer& operator=(const Dealer&) = delete;
+    explicit Dealer(uint64_t seed) : m_random("pokerslot", seed) {}
 
     Hand deal();
-    // Uniform in [0, bound), bound > 0, without modulo bias.
-    uint32_t below(uint32_t bound);
+    uint32_t below(uint32_t bound) { return m_random.below(bound); }
 
 private:
-    uint32_t next();
-
-    struct Stream;
-    std::unique_ptr<Stream> m_stream;
+    GameRandom m_random;
 };
 
 // How many of the 2.598.960 five-card hands are of each type (index: the type id).

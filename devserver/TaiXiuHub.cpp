@@ -423,10 +423,7 @@ std::string TaiXiuHub::topWinnerRows(int currency, int count) {
             "prize > 0 GROUP BY account_id ORDER BY best DESC, MIN(session_id) LIMIT ?");
         query.bind(1, currency).bind(2, count);
         while (query.step()) {
-            const auto account = m_store.accountById(query.integer(0));
-            std::string shown = account ? account->fullName : "";
-            if (shown.empty() && account) shown = account->userName;
-            addItem(rows, "{\"UserFullName\":" + jsonString(shown) +
+            addItem(rows, "{\"UserFullName\":" + jsonString(displayName(query.integer(0))) +
                               ",\"PrizeValue\":" + std::to_string(query.integer(1)) + "}");
         }
         return rows;
