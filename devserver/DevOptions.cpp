@@ -14,6 +14,22 @@ bool readNumber(const char* text, Number& out) {
     return *text && error == std::errc() && pointer == end;
 }
 
+// "BET,CLOSED,RESULT" in whole seconds, each from 1 to an hour.
+bool readPhases(const std::string& text, TaiXiuPhases& out) {
+    std::chrono::milliseconds* phases[] = {&out.betting, &out.closed, &out.result};
+    size_t start = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t end = i < 2 ? text.find(',', start) : text.size();
+        if (end == std::string::npos) return false;
+        int seconds = 0;
+        if (!readNumber(text.substr(start, end - start).c_str(), seconds) || seconds < 1 || seconds > 3600)
+            return false;
+        *phases[i] = std::chrono::seconds(seconds);
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseDevOptions(int argc, char** argv, DevOptions& out, std::string& error) {
@@ -47,10 +63,17 @@ bool parseDevOptions(int argc, char** argv, DevOptions& out, std::string& error)
             out.clientSettingsFile = value;
         } else if (option == "--seed-file") {
             out.seedFile = value;
+        } else if (option == "--taixiu-phases") {
+            if (!readPhases(value, out.taiXiuPhases)) {
+                error =
+                    "--taixiu-phases takes BET,CLOSED,RESULT in seconds, each from 1 to 3600 (default "
+                    "50,5,15)";
+                return false;
+            }
         } else {
             error = "unknown option " + option +
                     "; use --data DIR [--port N] [--seed N] [--config-version N] [--client-settings FILE] "
-                    "[--seed-file FILE]";
+                    "[--seed-file FILE] [--taixiu-phases BET,CLOSED,RESULT]";
             return false;
         }
     }

@@ -1,11 +1,20 @@
 // The command line of vantor-devserver.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace devserver {
+
+// The three phases of a dice round: betting open, betting closed, results shown. The command line
+// takes whole seconds; tests shorten them further.
+struct TaiXiuPhases {
+    std::chrono::milliseconds betting{50'000};
+    std::chrono::milliseconds closed{5'000};
+    std::chrono::milliseconds result{15'000};
+};
 
 struct DevOptions {
     std::string dataDir;
@@ -14,6 +23,7 @@ struct DevOptions {
     int configVersion = 11;
     std::string clientSettingsFile;
     std::string seedFile;  // default: devserver/seed.json of the source tree
+    TaiXiuPhases taiXiuPhases;
 };
 
 // Parses argv; false with a message telling what to fix.

@@ -2,17 +2,21 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "devserver/CardSlotHub.h"
 #include "devserver/ChatHub.h"
 #include "devserver/EventLoop.h"
 #include "devserver/GameHub.h"
 #include "devserver/HttpServer.h"
 #include "devserver/HubServer.h"
 #include "devserver/Json.h"
+#include "devserver/PokerSlotHub.h"
+#include "devserver/TaiXiuHub.h"
 #include "net/Encoding.h"
 #include "net/ProtocolNames.h"
 
@@ -25,8 +29,14 @@ struct DevServer::Parts {
     FaultPlan faults;
     std::unique_ptr<HubServer> gameServer;
     std::unique_ptr<HubServer> chatServer;
+    std::unique_ptr<HubServer> miniGameServer;  // the three mini games on one connection
     std::unique_ptr<GameHub> gameHub;
     std::unique_ptr<ChatHub> chatHub;
+    std::vector<std::unique_ptr<MiniGameHub>> miniGames;
+    // Every hub server with the fault plan's name of its service.
+    std::vector<std::pair<HubServer*, const char*>> hubServers() const {
+        return {{gameServer.get(), "hub"}, {chatServer.get(), "chat"}, {miniGameServer.get(), "minigame"}};
+    }
     std::unique_ptr<Portal> portal;
     std::unique_ptr<HttpServer> http;
     bool stopping = false;
@@ -51,18 +61,36 @@ void DevServer::start() {
     std::ifstream in(seedFile);
     if (!in && !parts.store->seeded())
         throw std::runtime_error("cannot read the seed file " + seedFile + " (use --seed-file FILE)");
+    std::optional<rapidjson::Document> seedDocument;
     if (in) {
         std::stringstream text;
         text << in.rdbuf();
         if (!parts.store->seeded()) parts.store->seedOnce(text.str());
-        if (const auto document = parseJson(text.str()); document && document->IsObject()) {
+        if (auto document = parseJson(text.str()); document && document->IsObject()) {
             if (const auto facebook = document->FindMember("facebook"); facebook != document->MemberEnd()) {
                 m_facebookId = textMember(facebook->value, "id").value_or("");
                 m_facebookAccessToken = textMember(facebook->value, "accessToken").value_or("");
                 m_facebookName = textMember(facebook->value, "name").value_or("");
             }
+            seedDocument = std::move(document);
         }
     }
+    // Group commit from here on: one transaction per turn of the loop, committed before the turn's
+    // replies go out (docs/devserver.md).
+    parts.store->database().setBatching(true);
+    parts.loop.setTurnCommit([&parts] {
+        Database& database = parts.store->database();
+        const bool written = database.batchOpen();
+        if (database.commitBatch()) return written ? EventLoop::Commit::Written : EventLoop::Commit::Nothing;
+        std::fprintf(stderr, "vantor-devserver: a commit failed; the connections of its turn are closed\n");
+        return EventLoop::Commit::Failed;
+    });
+    parts.loop.setTurnSync([&parts] {
+        if (parts.store->database().syncLog()) return true;
+        std::fprintf(stderr,
+                     "vantor-devserver: the log could not be synced; the connections waiting are closed\n");
+        return false;
+    });
     const uint64_t seed = m_options.seed ? *m_options.seed : std::random_device{}();
     parts.machine = std::make_unique<SlotMachine>(seed);
 
@@ -74,13 +102,26 @@ void DevServer::start() {
     parts.chatHub = std::make_unique<ChatHub>(*parts.store, *parts.chatServer, hub::kChatHub);
     parts.gameServer->addHub(*parts.gameHub);
     parts.chatServer->addHub(*parts.chatHub);
+    parts.miniGameServer =
+        std::make_unique<HubServer>(parts.loop, "/minigame", accountOf, HubServer::Scope::EveryHub);
+    HubServer& miniGames = *parts.miniGameServer;
+    parts.miniGames.push_back(
+        std::make_unique<TaiXiuHub>(parts.loop, *parts.store, miniGames, m_options, seed));
+    parts.miniGames.push_back(
+        std::make_unique<PokerSlotHub>(parts.loop, *parts.store, miniGames, m_options, seed));
+    parts.miniGames.push_back(
+        std::make_unique<CardSlotHub>(parts.loop, *parts.store, miniGames, m_options, seed));
+    std::vector<MiniGameHub*> miniGameHubs;
+    for (const auto& game : parts.miniGames) {
+        miniGames.addHub(*game);
+        miniGameHubs.push_back(game.get());
+    }
 
     HttpServer::Routes routes;
     routes.http = [this](const HttpRequest& request) {
         Parts& p = *m_parts;
-        for (HubServer* hubs : {p.gameServer.get(), p.chatServer.get()}) {
+        for (const auto& [hubs, service] : p.hubServers()) {
             if (request.localPort != m_addresses.main || !hubs->handles(request.path)) continue;
-            const std::string service = hubs == p.gameServer.get() ? "hub" : "chat";
             if (auto fault = p.faults.apply(service)) return *fault;
             HttpReply reply = hubs->handleHttp(request);
             reply.delayMs = p.faults.delayMs(service);
@@ -91,9 +132,9 @@ void DevServer::start() {
     routes.upgrade = [this](const HttpRequest& request,
                             HttpReply& refusal) -> std::shared_ptr<WebSocketListener> {
         Parts& p = *m_parts;
-        for (HubServer* hubs : {p.gameServer.get(), p.chatServer.get()})
+        for (const auto& [hubs, service] : p.hubServers())
             if (request.localPort == m_addresses.main && hubs->handles(request.path)) {
-                if (p.faults.mode(hubs == p.gameServer.get() ? "hub" : "chat") != FaultPlan::Mode::None) {
+                if (p.faults.mode(service) != FaultPlan::Mode::None) {
                     refusal = HttpReply::text(503, "Máy chủ đang bảo trì.");
                     return nullptr;
                 }
@@ -108,7 +149,21 @@ void DevServer::start() {
     m_addresses.configSecondary = parts.http->listen(fixed ? static_cast<uint16_t>(m_options.port + 1) : 0);
     m_addresses.main = parts.http->listen(fixed ? static_cast<uint16_t>(m_options.port + 2) : 0);
     m_addresses.configVersion = m_options.configVersion;
-    parts.portal = std::make_unique<Portal>(*parts.store, *parts.gameHub, parts.faults, m_addresses, seed);
+    parts.portal =
+        std::make_unique<Portal>(*parts.store, *parts.gameHub, miniGameHubs, parts.faults, m_addresses, seed);
+    // The seed's "miniGames": {"taixiu": {"maintain": true, "show": false}, ...} lists a game otherwise
+    // than offered and closed.
+    if (seedDocument)
+        if (const auto listed = seedDocument->FindMember("miniGames");
+            listed != seedDocument->MemberEnd() && listed->value.IsObject())
+            for (const auto& entry : listed->value.GetObject()) {
+                const auto flag = [&](const char* name) {
+                    if (!entry.value.IsObject()) return false;
+                    const auto found = entry.value.FindMember(name);
+                    return found != entry.value.MemberEnd() && found->value.IsTrue();
+                };
+                parts.portal->setListing(entry.name.GetString(), {flag("maintain"), flag("show")});
+            }
 
     const std::string base = m_addresses.base();
     auto line = [this](const std::string& service, const std::string& address) {
@@ -123,6 +178,7 @@ void DevServer::start() {
     line("password-reset", base + protocol::kResetPasswordPath);
     line("game-hub", base + "/signalr");
     line("chat-hub", base + "/chat");
+    line("mini-game-hub", base + "/minigame");
     line("development", base + "/dev");
 
     if (!m_options.clientSettingsFile.empty()) {
@@ -167,11 +223,12 @@ void DevServer::stop() {
         Parts& parts = *m_parts;
         if (parts.stopping) return;
         parts.stopping = true;
-        parts.gameServer->closeAll();
-        parts.chatServer->closeAll();
+        for (const auto& [hubs, service] : parts.hubServers())
+            hubs->closeAll();
         parts.http->close();
-        // Every change was committed when its request was answered; this folds the log back in.
-        parts.store->database().checkpoint();
+        // Every change was committed before its request was answered; once this turn's are too, the
+        // log is folded back in.
+        parts.loop.holdUntilCommit([&parts](bool) { parts.store->database().checkpoint(); });
         // Close frames get a moment to leave before the loop ends.
         parts.loop.after(std::chrono::milliseconds(100), [&parts] { parts.loop.stop(); });
     });

@@ -14,8 +14,8 @@ std::optional<FaultPlan::Mode> FaultPlan::parseMode(const std::string& text) {
 }
 
 bool FaultPlan::knownService(const std::string& service) {
-    static const std::array<const char*, 6> kServices = {
-        "config-primary", "config-secondary", "portal", "statistics", "hub", "chat"};
+    static const std::array<const char*, 7> kServices = {
+        "config-primary", "config-secondary", "portal", "statistics", "hub", "chat", "minigame"};
     for (const char* known : kServices)
         if (service == known) return true;
     return false;

@@ -20,7 +20,22 @@ public:
     const std::string& hubName() const { return m_hubName; }
 
     // {"C":cursor,"M":[{"H":hub,"M":method,"A":[arguments]}]}; `arguments` is JSON without brackets.
+    // `hub` names the hub that calls (the connection's own when omitted).
     void invokeClient(const std::string& method, const std::string& arguments);
+    void invokeClient(const std::string& hub, const std::string& method, const std::string& arguments);
+
+    // While a Batch lives, the connection's server invocations collect in one "M" array and go out
+    // as one frame when the outermost Batch ends (none when nothing was said).
+    class Batch {
+    public:
+        explicit Batch(HubConnection& connection);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        HubConnection& m_connection;
+    };
     void sendRaw(std::string text);
     void close();
     bool closed() const { return m_closed; }
@@ -35,12 +50,16 @@ public:
     bool live = true;
 
 private:
+    void sendInvocations(const std::string& invocations);
+
     std::string m_id;
     int64_t m_accountId;
     std::string m_hubName;
     std::shared_ptr<WebSocketPeer> m_peer;
     int64_t m_cursor = 0;
     bool m_closed = false;
+    int m_batchDepth = 0;
+    std::string m_batched;  // the invocations collected, comma-separated
 };
 
 }  // namespace devserver

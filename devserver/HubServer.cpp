@@ -44,10 +44,12 @@ public:
         if (!*m_alive) return peer->close();
         m_connection = std::make_shared<HubConnection>(m_id, m_accountId, m_hubName, std::move(peer));
         m_connection->live = m_live;
-        // One connection per account and server: the older one is told why and closed.
+        // One connection per account and server: the older one is closed, and a game hub's player
+        // is told why (the mini games show their own reconnect message on the close).
         for (auto& [id, other] : m_server.m_connections)
             if (other->accountId() == m_accountId && !other->closed()) {
-                other->invokeClient(hub::kMessage, jsonString(kSecondDevice));
+                if (m_server.m_scope == Scope::OneHub)
+                    other->invokeClient(hub::kMessage, jsonString(kSecondDevice));
                 other->close();
             }
         m_server.m_connections[m_id] = m_connection;
@@ -73,8 +75,8 @@ private:
 };
 
 HubServer::HubServer(EventLoop& loop, std::string basePath,
-                     std::function<int64_t(const HttpRequest&)> accountOf)
-    : m_basePath(std::move(basePath)), m_accountOf(std::move(accountOf)) {
+                     std::function<int64_t(const HttpRequest&)> accountOf, Scope scope)
+    : m_basePath(std::move(basePath)), m_scope(scope), m_accountOf(std::move(accountOf)) {
     loop.every(kKeepAlive, [this, alive = std::weak_ptr(m_alive)] {
         if (alive.expired()) return;
         for (auto& [id, connection] : m_connections)
@@ -88,6 +90,10 @@ HubServer::~HubServer() {
 
 void HubServer::addHub(Hub& hub) {
     m_hubs.push_back(&hub);
+}
+
+bool HubServer::mayCall(const HubConnection& connection, const Hub& hub) const {
+    return m_scope == Scope::EveryHub || lowered(hub.name()) == lowered(connection.hubName());
 }
 
 Hub* HubServer::findHub(const std::string& name) const {
@@ -177,8 +183,14 @@ std::shared_ptr<WebSocketListener> HubServer::upgrade(const HttpRequest& request
         refusal = HttpReply::text(401, "Bạn chưa đăng nhập.");
         return nullptr;
     }
+    // A connection of the game hub or the chat names its one hub; a mini-game client names one hub
+    // or, as a general client of the protocol does, every hub it will call.
     const auto names = hubNamesOf(request.param("connectionData"));
-    Hub* hub = names.size() == 1 ? findHub(names.front()) : nullptr;
+    const bool named = names.size() == 1 || (m_scope == Scope::EveryHub && !names.empty());
+    Hub* hub = named ? findHub(names.front()) : nullptr;
+    if (hub &&
+        !std::all_of(names.begin(), names.end(), [&](const std::string& name) { return findHub(name); }))
+        hub = nullptr;
     if (!hub) {
         refusal = HttpReply::text(400, "Không có hub này.");
         return nullptr;
@@ -223,25 +235,35 @@ void HubServer::onText(HubConnection& connection, const std::string& text) {
         if (!invocation->id.empty()) connection.sendRaw(answerText(invocation->id, result));
     };
     Hub* hub = invocation->hub ? findHub(*invocation->hub) : nullptr;
-    if (!hub || lowered(hub->name()) != lowered(connection.hubName()))
-        return answer(Hub::Result::failed("Không có hub này."));
+    if (!hub || !mayCall(connection, *hub)) return answer(Hub::Result::failed("Không có hub này."));
     const rapidjson::Value* arguments = invocation->arguments();
     if (!invocation->method || !arguments) return answer(Hub::Result::failed("Lời gọi không hợp lệ."));
     if (!connection.live) return answer(Hub::Result::failed("Kết nối chưa bắt đầu."));
-    answer(hub->invoke(connection, *invocation->method, *arguments));
+    if (m_scope == Scope::OneHub) return answer(hub->invoke(connection, *invocation->method, *arguments));
+    // What the hub says to the client while it handles the call goes out as one frame, before the
+    // answer unless the hub asks for the answer first.
+    Hub::Result result;
+    {
+        HubConnection::Batch batch(connection);
+        result = hub->invoke(connection, *invocation->method, *arguments);
+        if (result.answerFirst) answer(result);
+    }
+    if (!result.answerFirst) answer(result);
 }
 
 void HubServer::onClosed(const std::shared_ptr<HubConnection>& connection) {
     connection->markClosed();
     auto found = m_connections.find(connection->id());
     if (found != m_connections.end() && found->second == connection) m_connections.erase(found);
-    if (Hub* hub = findHub(connection->hubName())) hub->disconnected(*connection);
+    for (Hub* hub : m_hubs)
+        if (mayCall(*connection, *hub)) hub->disconnected(*connection);
 }
 
 void HubServer::forEach(const std::string& hubName, const std::function<void(HubConnection&)>& visit) {
+    Hub* hub = findHub(hubName);
+    if (!hub) return;
     for (auto& [id, connection] : m_connections)
-        if (!connection->closed() && connection->live && lowered(connection->hubName()) == lowered(hubName))
-            visit(*connection);
+        if (!connection->closed() && connection->live && mayCall(*connection, *hub)) visit(*connection);
 }
 
 void HubServer::closeAll() {

@@ -1,6 +1,9 @@
 // The server side of the classic hub protocol (1.x wire format) under one base path: negotiate,
 // connect over WebSocket, start, ping, abort, keep-alive frames and invocations for its hubs. The
 // session cookie names the player; a second connection of the same account ends the first.
+// A server of the game hub or the chat binds each connection to the one hub of its connection data;
+// the mini-game server lets one connection call every hub it has (the client's three mini games
+// share one connection, opened by whichever game came first).
 #pragma once
 
 #include <chrono>
@@ -36,8 +39,14 @@ public:
     static constexpr std::chrono::seconds kKeepAlive{10};
     static constexpr int kTokenSeconds = 60;  // a negotiated token must be used this soon
 
+    enum class Scope {
+        OneHub,    // a connection calls the hub named in its connection data only
+        EveryHub,  // a connection calls any hub of the server; server invocations are batched
+    };
+
     // `accountOf` turns a request's session cookie into an account id (0: none or invalid).
-    HubServer(EventLoop& loop, std::string basePath, std::function<int64_t(const HttpRequest&)> accountOf);
+    HubServer(EventLoop& loop, std::string basePath, std::function<int64_t(const HttpRequest&)> accountOf,
+              Scope scope = Scope::OneHub);
     ~HubServer();
 
     void addHub(Hub& hub);
@@ -50,7 +59,7 @@ public:
     // The frame answering invocation `id` with the hub's result.
     static std::string answerText(const std::string& id, const Hub::Result& result);
 
-    // Every live connection of a hub that passes the filter.
+    // Every live connection that may call the hub.
     void forEach(const std::string& hubName, const std::function<void(HubConnection&)>& visit);
     size_t connectionCount() const { return m_connections.size(); }
     // Ends every connection (shutdown).
@@ -68,7 +77,10 @@ private:
     void onText(HubConnection& connection, const std::string& text);
     void onClosed(const std::shared_ptr<HubConnection>& connection);
 
+    bool mayCall(const HubConnection& connection, const Hub& hub) const;
+
     std::string m_basePath;
+    Scope m_scope;
     std::function<int64_t(const HttpRequest&)> m_accountOf;
     std::vector<Hub*> m_hubs;
     std::map<std::string, Pending> m_tokens;  // connection token -> who negotiated it

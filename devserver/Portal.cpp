@@ -102,9 +102,11 @@ std::string withoutLeadingZeros(const std::string& body) {
 
 // ---- 2. Routing, sessions and the configuration document -----------------------------------------
 
-Portal::Portal(Store& store, GameHub& gameHub, FaultPlan& faults, const Addresses& addresses, uint64_t seed)
+Portal::Portal(Store& store, GameHub& gameHub, std::vector<MiniGameHub*> miniGames, FaultPlan& faults,
+               const Addresses& addresses, uint64_t seed)
     : m_store(store),
       m_gameHub(gameHub),
+      m_miniGames(std::move(miniGames)),
       m_faults(faults),
       m_addresses(addresses),
       m_random(seed ^ 0x5eed),
@@ -121,6 +123,11 @@ Portal::Portal(Store& store, GameHub& gameHub, FaultPlan& faults, const Addresse
     }
 }
 
+void Portal::setListing(const std::string& configKey, MiniGameListing listing) {
+    for (const MiniGameHub* game : m_miniGames)
+        if (configKey == game->game().configKey) m_listings[configKey] = listing;
+}
+
 int64_t Portal::accountOf(const HttpRequest& request) {
     const std::string token = cookieValue(request.header("cookie"), kCookieName);
     if (token.empty()) return 0;
@@ -133,15 +140,19 @@ std::string Portal::serviceOf(const HttpRequest& request) const {
     if (request.path.rfind("/api/Statistic/", 0) == 0) return "statistics";
     if (request.path.rfind("/signalr/", 0) == 0) return "hub";
     if (request.path.rfind("/chat/", 0) == 0) return "chat";
+    if (request.path.rfind("/minigame/", 0) == 0) return "minigame";
     return "portal";
 }
 
 std::string Portal::configDocument() const {
     const std::string base = m_addresses.base();
-    auto miniGame = [&](const char* hub) {
-        // The mini games arrive with a later piece of work: offered nowhere, and under maintenance.
-        return std::string("{\"url\":") + jsonString(base + "/minigame") + ",\"hub\":" + jsonString(hub) +
-               ",\"maintain\":true,\"show\":false}";
+    // One address for the three games: the client opens one connection for all of them.
+    auto miniGame = [&](const minigame::Game& game) {
+        const auto listing = m_listings.find(game.configKey);
+        const MiniGameListing shown = listing != m_listings.end() ? listing->second : MiniGameListing{};
+        return std::string("{\"url\":") + jsonString(base + "/minigame") +
+               ",\"hub\":" + jsonString(game.hub) + ",\"maintain\":" + (shown.maintain ? "true" : "false") +
+               ",\"show\":" + (shown.show ? "true" : "false") + "}";
     };
     return "{\"portal\":" + jsonString(base) + ",\"captcha\":\"/api/Captcha/Get\"" +
            ",\"verInfo\":{\"android\":{\"" + std::string("1") +
@@ -154,8 +165,9 @@ std::string Portal::configDocument() const {
            ",\"signalr\":{\"url\":" + jsonString(base + "/signalr/negotiate") +
            ",\"hub\":" + jsonString(hub::kGameHub) +
            "},\"chat\":{\"url\":" + jsonString(base + "/chat/negotiate") +
-           ",\"hub\":" + jsonString(hub::kChatHub) + "},\"taixiu\":" + miniGame("taiXiuHub") +
-           ",\"pokerslot\":" + miniGame("miniPokerHub") + ",\"cardslot\":" + miniGame("hiLoHub") +
+           ",\"hub\":" + jsonString(hub::kChatHub) + "},\"taixiu\":" + miniGame(minigame::kTaiXiu) +
+           ",\"pokerslot\":" + miniGame(minigame::kPokerSlot) +
+           ",\"cardslot\":" + miniGame(minigame::kCardSlot) +
            ",\"appRef\":{\"package\":\"vn.vantor.portal\"}" +
            ",\"fp\":" + jsonString(base + "/mobile/support") +
            ",\"fbEvent\":" + jsonString(base + "/mobile/event") +
@@ -649,6 +661,21 @@ HttpReply Portal::development(const HttpRequest& request) {
         const auto found = m_outbox.find(request.param("email"));
         if (found == m_outbox.end()) return HttpReply::text(404, "Không có thư.");
         return HttpReply::json("{\"text\":" + jsonString(found->second) + "}");
+    }
+    if (path == "/dev/minigame/listing") {
+        const std::string key = request.param("game");
+        const auto known = std::find_if(m_miniGames.begin(), m_miniGames.end(), [&](const MiniGameHub* game) {
+            return key == game->game().configKey;
+        });
+        if (known == m_miniGames.end()) return HttpReply::text(400, kBadRequest);
+        setListing(key, {request.param("maintain") == "true", request.param("show") == "true"});
+        return HttpReply::json("{\"ok\":true}");
+    }
+    // /dev/<configuration key>/<action>: the mini game's own.
+    for (MiniGameHub* game : m_miniGames) {
+        const std::string prefix = std::string("/dev/") + game->game().configKey + "/";
+        if (path.rfind(prefix, 0) != 0) continue;
+        if (auto reply = game->development(path.substr(prefix.size()), request)) return *reply;
     }
     return HttpReply::text(404, "Không tìm thấy.");
 }

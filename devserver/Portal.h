@@ -8,10 +8,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "devserver/FaultPlan.h"
 #include "devserver/GameHub.h"
 #include "devserver/HttpMessage.h"
+#include "devserver/MiniGameHub.h"
 #include "devserver/SlotMachine.h"
 #include "devserver/Store.h"
 #include "devserver/TrySessions.h"
@@ -34,7 +36,17 @@ public:
     static constexpr int64_t kTryBetPerLine = 10000;
     static constexpr int64_t kTryJackpot = 5000000;
 
-    Portal(Store& store, GameHub& gameHub, FaultPlan& faults, const Addresses& addresses, uint64_t seed);
+    // How the configuration document lists a mini game.
+    struct MiniGameListing {
+        bool maintain = false;  // the launcher hides its button
+        bool show = false;      // the launcher opens it at once
+    };
+
+    Portal(Store& store, GameHub& gameHub, std::vector<MiniGameHub*> miniGames, FaultPlan& faults,
+           const Addresses& addresses, uint64_t seed);
+
+    // By the game's configuration key ("taixiu", "pokerslot", "cardslot"); unknown keys are ignored.
+    void setListing(const std::string& configKey, MiniGameListing listing);
 
     HttpReply handle(const HttpRequest& request);
     // The account of the request's session cookie; 0 without one or with an unknown one.
@@ -71,6 +83,8 @@ private:
 
     Store& m_store;
     GameHub& m_gameHub;
+    std::vector<MiniGameHub*> m_miniGames;
+    std::map<std::string, MiniGameListing> m_listings;  // by configuration key
     FaultPlan& m_faults;
     Addresses m_addresses;
     std::string m_salt;        // the credential token's salt, made once per data folder

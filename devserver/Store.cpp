@@ -461,6 +461,54 @@ int64_t Store::pool(int room) {
     return query.step() ? query.integer(0) : 0;
 }
 
+int64_t Store::poolBalance(int64_t poolOwner, int currency) {
+    Database::Query query(m_db,
+                          "SELECT balance FROM wallets WHERE kind = 'pool' AND owner = ? AND currency = ?");
+    query.bind(1, poolOwner).bind(2, currency);
+    return query.step() ? query.integer(0) : 0;
+}
+
+void Store::seedPool(int64_t poolOwner, int currency, int64_t seed) {
+    Database::Transaction transaction(m_db);
+    const int64_t pool = wallet("pool", poolOwner, currency);
+    const int64_t missing = seed - walletBalance(pool);
+    if (missing > 0) transfer(wallet("house", kHouse, currency), pool, currency, missing, "pool seed");
+    transaction.commit();
+}
+
+Store::Play::Play(Store& store, int64_t accountId, int currency)
+    : m_store(store),
+      m_transaction(store.m_db),
+      m_currency(currency),
+      m_player(store.wallet("player", accountId, currency)) {}
+
+int64_t Store::Play::balance() {
+    return m_store.walletBalance(m_player);
+}
+
+void Store::Play::stake(int64_t amount, const std::string& reason, int64_t poolOwner, int64_t poolShare) {
+    if (amount <= 0) return;
+    if (balance() < amount) throw InsufficientFunds();
+    const int64_t share = poolOwner != 0 ? std::clamp<int64_t>(poolShare, 0, amount) : 0;
+    if (share > 0)
+        m_store.transfer(m_player, m_store.wallet("pool", poolOwner, m_currency), m_currency, share,
+                         reason + " to pool");
+    m_store.transfer(m_player, m_store.wallet("house", kHouse, m_currency), m_currency, amount - share,
+                     reason);
+}
+
+void Store::Play::pay(int64_t amount, const std::string& reason) {
+    m_store.transfer(m_store.wallet("house", kHouse, m_currency), m_player, m_currency, amount, reason);
+}
+
+int64_t Store::Play::payJackpot(int64_t poolOwner, int64_t seed) {
+    const int64_t pool = m_store.wallet("pool", poolOwner, m_currency);
+    const int64_t paid = m_store.walletBalance(pool);
+    m_store.transfer(pool, m_player, m_currency, paid, "jackpot");
+    m_store.transfer(m_store.wallet("house", kHouse, m_currency), pool, m_currency, seed, "pool seed");
+    return paid;
+}
+
 RoomState Store::roomState(int64_t accountId, int room) {
     Database::Query query(m_db,
                           "SELECT free_spins, lines, bet_per_line, bonus_prize FROM room_states WHERE "

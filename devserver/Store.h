@@ -142,6 +142,35 @@ public:
     SpinResult settleSpin(const SpinSettlement& spin);
     Totals totals();
 
+    // ---- mini games
+    // One play of a mini game: its money moves in one transaction (each a ledger row), committed by
+    // commit(); a Play that ends without it (a refused stake, an exception) moves nothing. Stakes go
+    // to the house, a share of them to a jackpot pool; prizes come from the house, a jackpot is the
+    // pool's whole value, after which the house puts the pool's seed back in. Each mini game keeps
+    // its own rounds and turns in tables of its own (see database()).
+    class Play {
+    public:
+        Play(Store& store, int64_t accountId, int currency);
+        int64_t balance();
+        // Throws InsufficientFunds (nothing moved) when the player does not hold `amount`.
+        void stake(int64_t amount, const std::string& reason, int64_t poolOwner = 0, int64_t poolShare = 0);
+        void pay(int64_t amount, const std::string& reason);
+        // Pays the pool's whole value and reseeds it with `seed` from the house; returns what was paid.
+        int64_t payJackpot(int64_t poolOwner, int64_t seed);
+        void commit() { m_transaction.commit(); }
+
+    private:
+        Store& m_store;
+        Database::Transaction m_transaction;
+        int m_currency;
+        int64_t m_player;
+    };
+    // A jackpot pool of a mini game, by its owner number (the game's choice; the slot's rooms use 1
+    // to 3, so a mini game uses its game id times 100 plus its room) and currency.
+    int64_t poolBalance(int64_t poolOwner, int currency);
+    // Fills an empty pool to `seed` from the house (at start; a pool that holds money is left alone).
+    void seedPool(int64_t poolOwner, int currency, int64_t seed);
+
     // ---- gift codes and cards: the amount credited, or 0 with the refusal reason
     int64_t redeemGiftCode(int64_t accountId, const std::string& code, std::string& reason);
     int64_t redeemCard(int64_t accountId, const std::string& cardType, const std::string& serial,

@@ -45,9 +45,16 @@ protected:
         options.port = 0;
         options.seed = 7;
         options.seedFile = std::string(VANTOR_SOURCE_DIR) + "/devserver/seed.json";
-        server = std::make_unique<devserver::DevServer>(options);
-        server->start();
-        m_thread = std::thread([this] { server->run(false); });
+        adjustOptions(options);
+        m_options = options;
+        startServer();
+    }
+
+    // Stops the server and starts a new one on the same data folder (on new ports).
+    void restartServer() {
+        server->stop();
+        m_thread.join();
+        startServer();
     }
 
     void TearDown() override {
@@ -59,6 +66,9 @@ protected:
         std::filesystem::remove_all(m_data);
         resetSessionState();
     }
+
+    // A fixture's own settings of the server (shorter dice rounds, ...) before it starts.
+    virtual void adjustOptions(devserver::DevOptions&) {}
 
     std::string base() const { return server->addresses().base(); }
     std::string configUrl(bool primary = true) const {
@@ -155,6 +165,12 @@ protected:
     std::unique_ptr<devserver::DevServer> server;
 
 private:
+    void startServer() {
+        server = std::make_unique<devserver::DevServer>(m_options);
+        server->start();
+        m_thread = std::thread([this] { server->run(false); });
+    }
+
     Reply send(const std::string& url, bool withCookie, const std::string* body) {
         Reply reply;
         bool done = false;
@@ -182,5 +198,6 @@ private:
 
     static inline int s_count = 0;
     std::filesystem::path m_data;
+    devserver::DevOptions m_options;
     std::thread m_thread;
 };

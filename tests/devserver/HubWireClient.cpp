@@ -53,17 +53,19 @@ struct HubWireClient::Impl {
         return true;
     }
 
-    // The first queued frame that `match` accepts, taken out of the queue.
+    // The first queued frame that `match` accepts, taken out of the queue. `match` may leave in the
+    // frame what it did not take (a frame of several invocations); an emptied frame leaves the queue.
     template <class Match>
     std::optional<std::string> take(Match match, std::chrono::milliseconds timeout) {
         std::optional<std::string> found;
         auto look = [&] {
-            for (auto it = frames.begin(); it != frames.end(); ++it)
-                if (match(*it)) {
-                    found = *it;
-                    frames.erase(it);
-                    return true;
-                }
+            for (auto it = frames.begin(); it != frames.end(); ++it) {
+                const std::string frame = *it;
+                if (!match(*it)) continue;
+                found = frame;
+                if (it->empty() || *it == frame) frames.erase(it);
+                return true;
+            }
             return false;
         };
         pump(look, timeout);
@@ -175,9 +177,25 @@ bool HubWireClient::handshake(uint16_t port, const std::string& target, const st
     return true;
 }
 
+std::string hubOutcome(const std::optional<std::string>& frame) {
+    if (!frame) return "(no answer)";
+    rapidjson::Document reply;
+    reply.Parse(frame->c_str());
+    if (!reply.IsObject()) return "(no object)";
+    if (reply.HasMember("E") && reply["E"].IsString()) return std::string("E:") + reply["E"].GetString();
+    if (!reply.HasMember("R")) return "(no result)";
+    const auto& result = reply["R"];
+    return result.IsInt64() ? std::to_string(result.GetInt64()) : result.IsNull() ? "null" : "(other)";
+}
+
 std::string HubWireClient::invoke(const std::string& method, const std::string& arguments) {
+    return invokeOn(m_hub, method, arguments);
+}
+
+std::string HubWireClient::invokeOn(const std::string& hub, const std::string& method,
+                                    const std::string& arguments) {
     const std::string id = std::to_string(m_counter++);
-    sendRaw("{\"H\":\"" + m_hub + "\",\"M\":\"" + method + "\",\"A\":[" + arguments + "],\"I\":\"" + id +
+    sendRaw("{\"H\":\"" + hub + "\",\"M\":\"" + method + "\",\"A\":[" + arguments + "],\"I\":\"" + id +
             "\"}");
     return id;
 }
@@ -225,28 +243,45 @@ std::optional<std::string> HubWireClient::call(const std::string& method, const 
     return reply(invoke(method, arguments), timeout);
 }
 
+std::optional<std::string> HubWireClient::callOn(const std::string& hub, const std::string& method,
+                                                 const std::string& arguments,
+                                                 std::chrono::milliseconds timeout) {
+    return reply(invokeOn(hub, method, arguments), timeout);
+}
+
 std::optional<std::string> HubWireClient::clientCall(const std::string& method,
                                                      std::chrono::milliseconds timeout) {
     std::optional<std::string> arguments;
+    auto textOf = [](const rapidjson::Value& value) {
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        value.Accept(writer);
+        return std::string(text.GetString());
+    };
+    // The call is taken out of its frame; the frame's other calls stay queued.
     m_impl->take(
-        [&](const std::string& frame) {
+        [&](std::string& frame) {
             rapidjson::Document document;
             document.Parse(frame.c_str());
             if (!document.IsObject() || !document.HasMember("M") || !document["M"].IsArray()) return false;
-            for (const auto& message : document["M"].GetArray()) {
-                if (!message.IsObject() || !message.HasMember("M") || !message["M"].IsString() ||
-                    method != message["M"].GetString() || !message.HasMember("A"))
+            auto& messages = document["M"];
+            for (auto message = messages.Begin(); message != messages.End(); ++message) {
+                if (!message->IsObject() || !message->HasMember("M") || !(*message)["M"].IsString() ||
+                    method != (*message)["M"].GetString() || !message->HasMember("A"))
                     continue;
-                rapidjson::StringBuffer text;
-                rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-                message["A"].Accept(writer);
-                arguments = text.GetString();
+                arguments = textOf((*message)["A"]);
+                messages.Erase(message);
+                frame = messages.Empty() ? std::string() : textOf(document);
                 return true;
             }
             return false;
         },
         timeout);
     return arguments;
+}
+
+std::optional<std::string> HubWireClient::nextFrame(std::chrono::milliseconds timeout) {
+    return m_impl->take([](const std::string&) { return true; }, timeout);
 }
 
 bool HubWireClient::waitClosed(std::chrono::milliseconds timeout) {

@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+// The "R" of an invocation reply as text ("1", "null"), "E:<text>" for an error, "(no answer)".
+std::string hubOutcome(const std::optional<std::string>& frame);
+
 class HubWireClient {
 public:
     struct HttpResult {
@@ -35,8 +38,10 @@ public:
     const std::string& connectionToken() const { return m_token; }
     const std::string& error() const { return m_error; }
 
-    // Sends {"H":hub,"M":method,"A":[arguments],"I":"n"} and returns n.
+    // Sends {"H":hub,"M":method,"A":[arguments],"I":"n"} and returns n; the hub is the connection's
+    // unless named (a mini-game connection calls every game's hub).
     std::string invoke(const std::string& method, const std::string& arguments);
+    std::string invokeOn(const std::string& hub, const std::string& method, const std::string& arguments);
     void sendRaw(const std::string& text);
     // Writes the header and only the first half of a text frame of `text`, as a client that is cut
     // off mid-frame (then drop()).
@@ -47,10 +52,15 @@ public:
     // invoke() and reply() in one.
     std::optional<std::string> call(const std::string& method, const std::string& arguments,
                                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::optional<std::string> callOn(const std::string& hub, const std::string& method,
+                                      const std::string& arguments,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The "A" array, as JSON text, of the first hub-to-client call of `method` received (taken out
-    // of the queue); none when the time runs out.
+    // of the queue, the other calls of its frame staying queued); none when the time runs out.
     std::optional<std::string> clientCall(const std::string& method,
                                           std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The first frame queued, whatever it holds, taken out of the queue: frames in the order they came.
+    std::optional<std::string> nextFrame(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Waits until the server has closed the connection.
     bool waitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     bool closed() const;

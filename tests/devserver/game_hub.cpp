@@ -7,16 +7,7 @@
 namespace {
 
 constexpr const char* kNoAnswer = "(no answer)";
-
-// The "R" of an invocation reply as text, "E:<text>" for an error, kNoAnswer for none.
-std::string outcomeOf(const std::optional<std::string>& frame) {
-    if (!frame) return kNoAnswer;
-    const auto reply = parseJsonText(*frame);
-    if (reply.HasMember("E")) return std::string("E:") + reply["E"].GetString();
-    if (!reply.HasMember("R")) return "(no result)";
-    const auto& result = reply["R"];
-    return result.IsInt() ? std::to_string(result.GetInt()) : result.IsNull() ? "null" : "(other)";
-}
+const auto outcomeOf = hubOutcome;
 
 class GameHubTest : public DevServerFixture {
 protected:
