@@ -12,6 +12,10 @@
 // At the end of a window the cycle is played on, untimed, to the moment a player may spin again
 // (the end-of-spin step), the spin button is pressed and the next result handed over; the frames up
 // to the next window are untimed too. Only the frames inside the windows count (manual time).
+//
+// The "WithDiceGame" cases are the same mid-roll frames for a player logged in with the full lobby,
+// with the dice game (TaiXiu) open over the reels from the screen's mini-game launcher, its
+// betting countdown ticking (its connection is never opened: it sends nothing).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,14 +28,18 @@
 
 #include <rapidjson/document.h>
 
+#include "app/Events.h"
+#include "app/GameConfig.h"
 #include "app/Session.h"
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
+#include "minigames/MiniGames.h"
 #include "slot/RodEvedLayer.h"
 
 namespace {
@@ -70,9 +78,11 @@ constexpr Window kMidRoll{1.25, 1.75, 3.75};
 // and the line-by-line display starts; a press then cancels the lines still to be shown.
 constexpr Window kMidSummary{3.75, 4.25, 5.05};
 
+enum class Over { Nothing, DiceGame };
+
 class SlotScreen {
 public:
-    SlotScreen(std::string result, Window window) : m_window(window) {
+    SlotScreen(std::string result, Window window, Over over = Over::Nothing) : m_window(window) {
         m_result.Parse(result.c_str(), result.size());
         if (m_result.HasParseError()) throw std::runtime_error("bench_slot: bad result object");
         // The screen's few log lines (parts not in this build yet) would clutter the figures.
@@ -81,6 +91,12 @@ public:
         resetSessionState();
         g_nTypeRoom = kPaidRoom;
         g_lTotalBit = 1000000;
+        if (over == Over::DiceGame) {
+            // A player of the full lobby: the screen adds the launcher (and the notice strip).
+            g_nMyAccountId = 7;
+            g_bNewVersion = true;
+            config::load(R"({"taixiu":{"url":"","hub":"taiXiuHub","maintain":false,"show":false}})");
+        }
 
         Director& director = Director::instance();
         director.reset();
@@ -93,6 +109,7 @@ public:
         if (!m_screen) throw std::runtime_error("bench_slot: the slot screen did not build");
         m_spinButton = m_screen->getMainPanel()->getChildByNameRecursive("btnSpin");
         if (!m_spinButton) throw std::runtime_error("bench_slot: the slot screen has no spin button");
+        if (over == Over::DiceGame) openDiceGame();
         director.step(kFrameSeconds);
         spinAndAdvanceTo(m_window.from);
         // The renderer makes its copies of the textures at their first draw, not in a window.
@@ -132,6 +149,17 @@ public:
     int spins() const { return m_spins; }
 
 private:
+    void openDiceGame() {
+        auto launcher = std::dynamic_pointer_cast<MiniGames>(m_screen->getChildByTag(MiniGames::kTag));
+        if (!launcher) throw std::runtime_error("bench_slot: the slot screen has no mini-game launcher");
+        launcher->setShowGame("btnDice");
+        if (!launcher->getChildByName("TAI_XIU")) throw std::runtime_error("bench_slot: no dice game");
+        engine::EventDispatcher::instance().dispatchCustomEvent(
+            events::kOnMiniGameSocket,
+            R"({"M":[{"H":"taiXiuHub","M":"currentSession","A":[{"GameSessionID":1,"GameStatus":1,)"
+            R"("RemainBetting":3600,"RemainWaiting":0}]}]})");
+    }
+
     void spinAndAdvanceTo(double seconds) {
         if (m_screen->session().spinning)
             throw std::runtime_error("bench_slot: the screen is still spinning");
@@ -222,8 +250,8 @@ std::string threeLines() {
 }
 
 // The frame step alone.
-void runSteps(benchmark::State& state, const std::string& result, Window window) {
-    SlotScreen slot(result, window);
+void runSteps(benchmark::State& state, const std::string& result, Window window, Over over = Over::Nothing) {
+    SlotScreen slot(result, window, over);
     FrameTimes times(state);
     for (auto _ : state) {
         slot.keepInWindow();
@@ -236,8 +264,8 @@ void runSteps(benchmark::State& state, const std::string& result, Window window)
 }
 
 // The whole frame: the step, then the draw.
-void runFrames(benchmark::State& state, const std::string& result, Window window) {
-    SlotScreen slot(result, window);
+void runFrames(benchmark::State& state, const std::string& result, Window window, Over over = Over::Nothing) {
+    SlotScreen slot(result, window, over);
     FrameTimes times(state);
     for (auto _ : state) {
         slot.keepInWindow();
@@ -274,6 +302,12 @@ void BM_RollFrame(benchmark::State& state) {
 void BM_RollDraw(benchmark::State& state) {
     runDraws(state, noLines(), kMidRoll);
 }
+void BM_RollWithDiceGameStep(benchmark::State& state) {
+    runSteps(state, noLines(), kMidRoll, Over::DiceGame);
+}
+void BM_RollWithDiceGameFrame(benchmark::State& state) {
+    runFrames(state, noLines(), kMidRoll, Over::DiceGame);
+}
 void BM_WinSummaryStep(benchmark::State& state) {
     runSteps(state, threeLines(), kMidSummary);
 }
@@ -299,6 +333,8 @@ void registerAll() {
         {"BM_RollStep", BM_RollStep, benchmark::kMicrosecond, 100},
         {"BM_RollFrame", BM_RollFrame, benchmark::kMillisecond, 10},
         {"BM_RollDraw", BM_RollDraw, benchmark::kMillisecond, 10},
+        {"BM_RollWithDiceGameStep", BM_RollWithDiceGameStep, benchmark::kMicrosecond, 100},
+        {"BM_RollWithDiceGameFrame", BM_RollWithDiceGameFrame, benchmark::kMillisecond, 10},
         {"BM_WinSummaryStep", BM_WinSummaryStep, benchmark::kMicrosecond, 100},
         {"BM_WinSummaryFrame", BM_WinSummaryFrame, benchmark::kMillisecond, 4},
     };

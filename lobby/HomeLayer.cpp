@@ -34,6 +34,7 @@
 #include "lobby/Decimal.h"
 #include "lobby/NotifyLayer.h"
 #include "lobby/StartGameLayer.h"
+#include "minigames/MiniGames.h"
 #include "net/CWebSocketConnection.h"
 #include "net/Encoding.h"
 #include "net/JsonReader.h"
@@ -421,8 +422,11 @@ void HomeLayer::showAccountInfo(bool loggedIn) {
     refreshBalance();
     if (!g_bNewVersion) return;
     if (loggedIn) {
-        // The mini-game launcher would be added here, its button at (1150, 550), z-order 5, tag 9996.
-        engine::log("HomeLayer: the mini-game launcher is not in this build yet");
+        if (!getChildByTag(kTagMiniGameLauncher)) {
+            auto launcher = MiniGames::create();
+            launcher->setCatPosition(kMiniGameLauncherAt);
+            addChild(launcher, MiniGames::kZOrder, kTagMiniGameLauncher);
+        }
         subscribe(events::kOnBalanceChange, &HomeLayer::onChangeBalance);
         return;
     }

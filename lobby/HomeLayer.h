@@ -51,6 +51,7 @@ public:
     static constexpr int kTagCreateName = 333;
     static constexpr int kTagAvatar = FacebookLogin::kTagAvatar;
     static constexpr int kTagMiniGameLauncher = 9996;
+    static constexpr engine::Vec2 kMiniGameLauncherAt{1150, 550};  // where its button starts
     static constexpr double kSlotDelaySeconds = 1;
     // Create-name bounds, in bytes of the UTF-8 text.
     static constexpr size_t kShortestName = 4;

@@ -34,6 +34,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "lobby/NotifyLayer.h"
+#include "minigames/MiniGames.h"
 #include "slot/BetLinePanel.h"
 #include "slot/Reels.h"
 #include "slot/WinPresentation.h"
@@ -125,7 +126,9 @@ void RodEvedLayer::build() {
     bindWidgets();
 
     if (g_nMyAccountId != 0 && g_bNewVersion) {
-        engine::log("RodEvedLayer: the mini-game launcher is not part of this build yet");
+        auto launcher = MiniGames::create();
+        launcher->setCatPosition(kMiniGameLauncherAt);
+        addChild(launcher, MiniGames::kZOrder, MiniGames::kTag);
         auto notice = NotifyLayer::create(1);
         addChild(notice, kZOrderNotify, "NotifyLayer");
         // Where the lobby shows the strip, the reel frame is: this screen's layout names its place.

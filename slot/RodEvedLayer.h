@@ -68,6 +68,7 @@ public:
     static constexpr int kTagWinLayer = 2000;  // the win presentation's layer in "LayoutMain"
     static constexpr int kTagCloseLineBet = 1;
     static constexpr int kTagClosePrizes = 2;
+    static constexpr engine::Vec2 kMiniGameLauncherAt{95, 50};  // where the mini-game button starts
 
     static constexpr double kRollSeconds = Reels::kRollSeconds;
     static constexpr double kColumnDelay = Reels::kColumnDelay;

@@ -37,6 +37,10 @@ void genDiceRoll(Output& out);
 // art/MiniGames.cpp
 void genTaiXiuArt(Output& out);
 void genMiniGameUi(Output& out);
+// art/MiniGamePanels.cpp
+void genMiniGameLauncher(Output& out);
+void genTaiXiuPanel(Output& out);
+void genMiniGamePopup(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);

@@ -1,5 +1,5 @@
 // Pictures that more than one job draws: the slot symbols (reels, prize tables, lobby), the die
-// faces (faces, roll, icons) and the card suits.
+// faces (faces, roll, icons), the card suits and the dialog frames.
 #pragma once
 
 #include <string>
@@ -27,6 +27,10 @@ const char* symbolName(int symbolId);  // Vietnamese name for the prize table
 // Suits by card block (card / 13): 0 spades, 1 clubs, 2 diamonds, 3 hearts.
 const char* suitGlyph(int block);
 bool suitIsRed(int block);
+
+// A dialog frame: a body from `top` to `bottom` with a gold double rim, and a red title ribbon
+// `ribbonWidth` of the width wide across the top edge (art/Ui.cpp).
+Image ribbonFrame(int w, int h, Color top, Color bottom, float gloss, float ribbonWidth);
 
 // A die seen from the front with `value` pips, size x size.
 Image drawDieFace(int value, int size);

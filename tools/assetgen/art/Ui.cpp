@@ -41,6 +41,24 @@ constexpr ButtonColour kButtonColours[] = {
 
 }  // namespace
 
+Image ribbonFrame(int w, int h, Color top, Color bottom, float gloss, float ribbonWidth) {
+    Image p(w, h);
+    Rect body{8, 30, w - 16.f, h - 38.f};
+    Mask bm = Mask::fill(w, h, Path().roundRect(body, 26));
+    dropShadow(p, bm, 8, {0, 6}, 0.6f);
+    drawPanel(p, body, 26, top, bottom, hex(pal::kGold), 4, gloss);
+    Mask inner = Mask::fill(w, h, Path().roundRect(body.x + 12, body.y + 12, body.w - 24, body.h - 24, 16));
+    Mask ring = inner;
+    ring.subtract(Mask::fill(w, h, Path().roundRect(body.x + 14, body.y + 14, body.w - 28, body.h - 28, 15)));
+    p.fill(ring, hex(pal::kGold), 0.5f);
+    Rect ribbon{w * (1 - ribbonWidth) / 2, 4, w * ribbonWidth, 54};
+    Mask rm = Mask::fill(w, h, Path().roundRect(ribbon, 27));
+    dropShadow(p, rm, 3, {0, 3}, 0.5f);
+    p.fill(rm.grown(3), *goldFill(ribbon));
+    p.fill(rm, *glossyFill(ribbon, hex(0xc8142a)));
+    return p;
+}
+
 void genEditBoxes(Output& out) {
     out.png("dangnhap/edtLogin.png", editBox(60, 48, hex(0xffffff), hex(0xb9b3c8), 12));
     out.png("dangnhap/edtForgot.png", editBox(60, 48, hex(0xfffbea), hex(0xd7a43a), 12));
@@ -103,26 +121,8 @@ void genPanels(Output& out) {
     }
     out.png("ui/dim.png", Image(8, 8, hex(0x000000, 0.6f)));
     // Dialog and popup frames: a plum body, a gold double frame and a title ribbon at the top.
-    for (auto [name, w, h] :
-         {std::tuple{"ui/dialog_bg.png", 640, 400}, std::tuple{"ui/popup_bg.png", 960, 580}}) {
-        Image p(w, h);
-        Rect body{8, 30, w - 16.f, h - 38.f};
-        Mask bm = Mask::fill(w, h, Path().roundRect(body, 26));
-        dropShadow(p, bm, 8, {0, 6}, 0.6f);
-        drawPanel(p, body, 26, hex(0x43197f), hex(0x1a0733), hex(pal::kGold), 4, 0.1f);
-        Mask inner =
-            Mask::fill(w, h, Path().roundRect(body.x + 12, body.y + 12, body.w - 24, body.h - 24, 16));
-        Mask ring = inner;
-        ring.subtract(
-            Mask::fill(w, h, Path().roundRect(body.x + 14, body.y + 14, body.w - 28, body.h - 28, 15)));
-        p.fill(ring, hex(pal::kGold), 0.5f);
-        Rect ribbon{w * 0.25f, 4, w * 0.5f, 54};
-        Mask rm = Mask::fill(w, h, Path().roundRect(ribbon, 27));
-        dropShadow(p, rm, 3, {0, 3}, 0.5f);
-        p.fill(rm.grown(3), *goldFill(ribbon));
-        p.fill(rm, *glossyFill(ribbon, hex(0xc8142a)));
-        out.png(name, p);
-    }
+    out.png("ui/dialog_bg.png", ribbonFrame(640, 400, hex(0x43197f), hex(0x1a0733), 0.1f, 0.5f));
+    out.png("ui/popup_bg.png", ribbonFrame(960, 580, hex(0x43197f), hex(0x1a0733), 0.1f, 0.5f));
     {
         Image p(420, 70);
         Rect r{6, 6, 408, 58};

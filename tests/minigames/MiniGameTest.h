@@ -1,0 +1,170 @@
+// The mini games headless. MiniGameScreenTest: a running scene, virtual time, and a configuration
+// whose games point at the loopback portal (which refuses the negotiation, so a connection made
+// never opens); messages of the connection are handed in as the connection delivers them.
+// MiniGamesAgainstDevServer: the home screen against an in-process dev server, logged in as demo1,
+// with its launcher, the dice rounds held still unless a test moves them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Events.h"
+#include "app/GameConfig.h"
+#include "app/Session.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/TouchDispatcher.h"
+#include "engine/network/WebSocket.h"
+#include "engine/ui/Text.h"
+#include "minigames/MiniGames.h"
+#include "minigames/TaiXiu.h"
+#include "net/CWebSocketConnection.h"
+#include "support/ScreenTest.h"
+#include "tests/lobby/HomeAgainstDevServer.h"
+
+namespace minigametest {
+
+// One message of the connection carrying one invocation of `hub`.
+inline std::string invocation(const std::string& method, const std::string& args,
+                              const std::string& hub = "taiXiuHub") {
+    return R"({"C":"d-1","M":[{"H":")" + hub + R"(","M":")" + method + R"(","A":[)" + args + "]}]}";
+}
+
+// As the connection delivers a complete message.
+inline void deliver(const std::string& text) {
+    engine::EventDispatcher::instance().dispatchCustomEvent(events::kOnMiniGameSocket, text);
+}
+
+// The text widget named `name` anywhere below `screen`; throws when there is none.
+inline engine::ui::Text& textNamed(const engine::Node& screen, const std::string& name) {
+    auto text = std::dynamic_pointer_cast<engine::ui::Text>(screen.findDescendantByName(name));
+    if (!text) throw std::runtime_error("no text " + name);
+    return *text;
+}
+
+inline std::string textOf(const engine::Node& screen, const std::string& name) {
+    return textNamed(screen, name).getString();
+}
+
+inline engine::Color3B colourOf(const engine::Node& screen, const std::string& name) {
+    return textNamed(screen, name).getTextColor();
+}
+
+// A touch that begins at `from`, moves by `by` in `steps` moves and ends there.
+inline void drag(engine::Vec2 from, engine::Vec2 by, int steps = 4) {
+    auto& touches = engine::TouchDispatcher::instance();
+    touches.touchBegan(from);
+    for (int i = 1; i <= steps; ++i)
+        touches.touchMoved(from + by * (static_cast<float>(i) / static_cast<float>(steps)));
+    touches.touchEnded(from + by);
+}
+
+class MiniGameScreenTest : public testsupport::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        configure(R"("maintain":false,"show":false)");
+        g_nMyAccountId = 7;
+    }
+
+    void TearDown() override {
+        g_miniGameWebSocket.reset();
+        engine::WebSocket::shutdown();
+        ScreenTest::TearDown();
+    }
+
+    // The three games at the loopback portal, each entry with `flags` ("maintain", "show").
+    void configure(const std::string& flags) { configure(flags, flags, flags); }
+    void configure(const std::string& dice, const std::string& poker, const std::string& hilo) {
+        const std::string url = server.url("/minigame");
+        auto entry = [&](const char* key, const char* hub, const std::string& flags) {
+            return std::string("\"") + key + R"(":{"url":")" + url + R"(","hub":")" + hub + "\"" +
+                   (flags.empty() ? "" : "," + flags) + "}";
+        };
+        ASSERT_TRUE(config::load("{" + entry("taixiu", "taiXiuHub", dice) + "," +
+                                 entry("pokerslot", "miniPokerHub", poker) + "," +
+                                 entry("cardslot", "hiLoHub", hilo) + "}"));
+    }
+
+    // A launcher in the running scene, as the lobby adds it.
+    std::shared_ptr<MiniGames> openLauncher() {
+        auto launcher = MiniGames::create();
+        launcher->setCatPosition(engine::Vec2(1150, 550));
+        scene->addChild(launcher, MiniGames::kZOrder, MiniGames::kTag);
+        return launcher;
+    }
+
+    // The dice game opened from the launcher, its negotiation answered (refused).
+    std::shared_ptr<TaiXiu> openDice(MiniGames& launcher) {
+        launcher.setShowGame("btnDice");
+        waitForReplies();
+        return std::dynamic_pointer_cast<TaiXiu>(launcher.getChildByName("TAI_XIU"));
+    }
+};
+
+class MiniGamesAgainstDevServer : public HomeAgainstDevServer {
+protected:
+    void adjustOptions(devserver::DevOptions& options) override {
+        using namespace std::chrono_literals;
+        options.taiXiuPhases = {10min, 10min, 10min};
+    }
+
+    void TearDown() override {
+        g_miniGameWebSocket.reset();
+        HomeAgainstDevServer::TearDown();
+    }
+
+    // The lobby, logged in as demo1 (who has a display name), with its launcher.
+    std::shared_ptr<HomeLayer> loggedInHome() {
+        auto home = openHome();
+        closeStartPage(*home);
+        tap(widget(*home, "btnLogin"));
+        typeLogin(*home, "demo1", "demo123");
+        return home;
+    }
+
+    static MiniGames& launcherOf(const engine::Node& host) {
+        auto launcher = std::dynamic_pointer_cast<MiniGames>(host.getChildByTag(MiniGames::kTag));
+        if (!launcher) throw std::runtime_error("no launcher");
+        return *launcher;
+    }
+
+    // The dice game opened from the host's launcher list, once its connection opened and the
+    // first messages came.
+    std::shared_ptr<TaiXiu> openDice(const engine::Node& host) {
+        MiniGames& launcher = launcherOf(host);
+        tap(widget(launcher, "btnMiniGames"));
+        frames(MiniGames::kListSeconds);
+        tap(widget(launcher, "btnDice"));
+        auto game = std::dynamic_pointer_cast<TaiXiu>(launcher.getChildByName("TAI_XIU"));
+        if (!game) return nullptr;
+        EXPECT_TRUE(stepUntil([&] { return game->getGameStatus() != -1; }));
+        EXPECT_TRUE(waitForAnswers());
+        frames(MiniGames::kListSeconds);  // the list closed again
+        return game;
+    }
+
+    // Frames of no time until every invocation sent (g_nMiniGameIndexWs counts them) has had its
+    // answer; what the hub pushed during a call comes before the call's answer.
+    bool waitForAnswers() {
+        return stepUntil([&] { return answers >= g_nMiniGameIndexWs; });
+    }
+
+    void SetUp() override {
+        HomeAgainstDevServer::SetUp();
+        engine::EventDispatcher::instance().addCustomEventListener(
+            events::kOnMiniGameSocket, [this](const engine::CustomEvent& event) {
+                if (event.data().find("\"R\":") != std::string_view::npos ||
+                    event.data().find("\"E\":") != std::string_view::npos)
+                    ++answers;
+            });
+    }
+
+    int answers = 0;  // answers of the hub to the client's invocations so far
+};
+
+}  // namespace minigametest
