@@ -42,7 +42,7 @@ std::shared_ptr<MiniGames> MiniGames::create() {
 
 void MiniGames::build() {
     m_visibleSize = engine::Director::instance().displayConfig().designSize;
-    m_panelMiniGames = loadScreenPanel(*this, kLayout, kPanel);
+    m_panelMiniGames = loadScreenPanel(*this, kLayout, kPanel, kZOrderLayout);
     if (!m_panelMiniGames) return;
     auto& panel = *m_panelMiniGames;
     if (auto status = panel.getChildByNameRecursive<engine::ui::Text>("lblStatus")) status->setString("");

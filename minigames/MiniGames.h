@@ -18,6 +18,9 @@ public:
     // Its place in both hosts.
     static constexpr int kZOrder = 5;
     static constexpr int kTag = 9996;
+    // The launcher's own layout (its button and the game list) lies above the games it opens (z 1
+    // to 3), so that the list is never hidden under an open game's panel.
+    static constexpr int kZOrderLayout = 10;
     // A touch that ends this far from where it began, in x or in y, is a drag, not a tap.
     static constexpr float kTapSlop = 10;
     static constexpr double kListSeconds = 0.5;

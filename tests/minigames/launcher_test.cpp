@@ -159,7 +159,10 @@ TEST_F(Launcher, PickingAGameOpensItAboveTheLauncherAndPickingItAgainReplacesIt)
     testsupport::advance(MiniGames::kListSeconds);
     EXPECT_FALSE(launcher->isListOpen()) << "the list closes after a pick";
 
-    launcher->setShowGame("btnDice");
+    // Picked again through the list, which opens over the game's panel.
+    tap(widget(*launcher, "btnMiniGames"));
+    testsupport::advance(MiniGames::kListSeconds);
+    tap(widget(*launcher, "btnDice"));
     waitForReplies();
     int dice = 0;
     for (const auto& child : launcher->getChildren())
