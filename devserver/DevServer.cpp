@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -74,6 +75,22 @@ void DevServer::start() {
             seedDocument = std::move(document);
         }
     }
+    // Group commit from here on: one transaction per turn of the loop, committed before the turn's
+    // replies go out (docs/devserver.md).
+    parts.store->database().setBatching(true);
+    parts.loop.setTurnCommit([&parts] {
+        Database& database = parts.store->database();
+        const bool written = database.batchOpen();
+        if (database.commitBatch()) return written ? EventLoop::Commit::Written : EventLoop::Commit::Nothing;
+        std::fprintf(stderr, "vantor-devserver: a commit failed; the connections of its turn are closed\n");
+        return EventLoop::Commit::Failed;
+    });
+    parts.loop.setTurnSync([&parts] {
+        if (parts.store->database().syncLog()) return true;
+        std::fprintf(stderr,
+                     "vantor-devserver: the log could not be synced; the connections waiting are closed\n");
+        return false;
+    });
     const uint64_t seed = m_options.seed ? *m_options.seed : std::random_device{}();
     parts.machine = std::make_unique<SlotMachine>(seed);
 
@@ -209,8 +226,9 @@ void DevServer::stop() {
         for (const auto& [hubs, service] : parts.hubServers())
             hubs->closeAll();
         parts.http->close();
-        // Every change was committed when its request was answered; this folds the log back in.
-        parts.store->database().checkpoint();
+        // Every change was committed before its request was answered; once this turn's are too, the
+        // log is folded back in.
+        parts.loop.holdUntilCommit([&parts](bool) { parts.store->database().checkpoint(); });
         // Close frames get a moment to leave before the loop ends.
         parts.loop.after(std::chrono::milliseconds(100), [&parts] { parts.loop.stop(); });
     });

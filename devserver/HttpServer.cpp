@@ -35,6 +35,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         uint64_t failures = 0;  // failed accepts since the last good one
     };
 
+    EventLoop& loop;
     asio::io_context& io;
     Routes routes;
     std::vector<std::unique_ptr<Listener>> listeners;
@@ -42,7 +43,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> closers;
     bool closed = false;
 
-    Impl(asio::io_context& context, Routes r) : io(context), routes(std::move(r)) {}
+    Impl(EventLoop& l, Routes r)
+        : loop(l), io(*static_cast<asio::io_context*>(l.nativeContext())), routes(std::move(r)) {}
     void accept(Listener& listener);
     void acceptFailed(Listener& listener, const beast::error_code& error);
 
@@ -157,10 +159,97 @@ http::response<http::string_body> toResponse(const HttpReply& reply, unsigned ve
 
 // ---- 2. WebSocket session ------------------------------------------------------------------------
 
+// The transport under a WebSocket session. Beast writes only its control frames through it (pongs,
+// the close handshake); the session writes its text frames itself, every frame of a turn in one
+// write. Each write goes out whole before the next starts, so the two never interleave.
+class FrameTransport {
+public:
+    using executor_type = beast::tcp_stream::executor_type;
+
+    explicit FrameTransport(tcp::socket socket) : m_next(std::move(socket)) {}
+
+    executor_type get_executor() noexcept { return m_next.get_executor(); }
+    beast::tcp_stream& next_layer() { return m_next; }
+    const beast::tcp_stream& next_layer() const { return m_next; }
+
+    template <class Buffers, class Handler>
+    auto async_read_some(const Buffers& buffers, Handler&& handler) {
+        return m_next.async_read_some(buffers, std::forward<Handler>(handler));
+    }
+
+    // Beast's writes: all of the buffers, in turn with the session's.
+    template <class Buffers, class Token>
+    auto async_write_some(const Buffers& buffers, Token&& token) {
+        return asio::async_initiate<Token, void(beast::error_code, size_t)>(
+            [this](auto handler, const Buffers& pieces) {
+                auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+                std::string bytes(asio::buffer_size(pieces), '\0');
+                asio::buffer_copy(asio::buffer(bytes), pieces);
+                const size_t size = bytes.size();
+                write(std::move(bytes),
+                      [shared, size](beast::error_code error) { (*shared)(error, error ? 0 : size); });
+            },
+            token, buffers);
+    }
+
+    // The session's frames, already framed.
+    void write(std::string bytes, std::function<void(beast::error_code)> done) {
+        m_writes.push_back({std::move(bytes), std::move(done)});
+        if (m_writes.size() == 1) writeFront();
+    }
+
+    template <class Handler>
+    friend void async_teardown(beast::role_type role, FrameTransport& transport, Handler&& handler) {
+        using beast::websocket::async_teardown;
+        async_teardown(role, transport.m_next, std::forward<Handler>(handler));
+    }
+
+private:
+    struct Write {
+        std::string bytes;
+        std::function<void(beast::error_code)> done;
+    };
+
+    // The front write's owner (a Beast operation or the session) keeps the session, and so this,
+    // alive until it completes.
+    void writeFront() {
+        asio::async_write(m_next, asio::buffer(m_writes.front().bytes),
+                          [this](beast::error_code error, size_t) {
+                              auto done = std::move(m_writes.front().done);
+                              m_writes.pop_front();
+                              if (!m_writes.empty()) writeFront();
+                              done(error);
+                          });
+    }
+
+    beast::tcp_stream m_next;
+    std::deque<Write> m_writes;
+};
+
+// One unmasked, unfragmented text frame, as a server sends it.
+void appendTextFrame(std::string& out, const std::string& text) {
+    const uint64_t size = text.size();
+    out.push_back(static_cast<char>(0x81));
+    if (size < 126) {
+        out.push_back(static_cast<char>(size));
+    } else if (size <= 0xFFFF) {
+        out.push_back(static_cast<char>(126));
+        for (int shift = 8; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((size >> shift) & 0xFF));
+    } else {
+        out.push_back(static_cast<char>(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((size >> shift) & 0xFF));
+    }
+    out += text;
+}
+
+// Frames are written once the turn that sent them has committed: those sent in a turn wait in
+// m_queue until its end, then go out together in one write.
 class WebSocketSession : public WebSocketPeer, public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(tcp::socket socket, std::shared_ptr<WebSocketListener> listener)
-        : m_stream(std::move(socket)), m_listener(std::move(listener)) {}
+    WebSocketSession(tcp::socket socket, std::shared_ptr<WebSocketListener> listener, EventLoop& loop)
+        : m_stream(std::move(socket)), m_listener(std::move(listener)), m_loop(loop) {}
 
     void start(http::request<http::string_body> request) {
         m_stream.read_message_max(HttpServer::kMessageLimit);
@@ -168,6 +257,10 @@ public:
         m_stream.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
             response.set(http::field::server, "vantor-devserver");
         }));
+        // Beast answers a close frame with its own; nothing may follow that.
+        m_stream.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close) m_peerClosed = true;
+        });
         m_request = std::move(request);
         m_stream.async_accept(m_request, [self = shared_from_this()](beast::error_code error) {
             if (error) return self->finish();
@@ -179,9 +272,13 @@ public:
     void send(std::string text) override {
         if (m_finished || m_closing) return;
         m_queue.push_back(std::move(text));
-        if (m_queue.size() == 1) writeNext();
+        if (m_releaseHeld) return;
+        m_releaseHeld = true;
+        m_loop.holdUntilCommit([self = shared_from_this()](bool committed) { self->release(committed); });
     }
 
+    // The close frame follows the frames sent before it: at once when they are out or on their
+    // way, else once their turn has committed.
     void close() override {
         if (m_finished || m_closing) return;
         m_closing = true;
@@ -204,15 +301,20 @@ private:
         });
     }
 
-    void writeNext() {
-        m_stream.text(true);
-        m_stream.async_write(asio::buffer(m_queue.front()),
-                             [self = shared_from_this()](beast::error_code error, size_t) {
-                                 if (error) return self->finish();
-                                 self->m_queue.pop_front();
-                                 if (!self->m_queue.empty()) return self->writeNext();
-                                 if (self->m_closing) self->closeNow();
-                             });
+    // The end of a turn that queued frames: they go out, unless the turn's changes were lost, when
+    // the connection ends without them.
+    void release(bool committed) {
+        m_releaseHeld = false;
+        if (m_finished || m_peerClosed) return;
+        if (!committed) return shutdown();
+        std::string bytes;
+        for (const std::string& text : m_queue)
+            appendTextFrame(bytes, text);
+        m_queue.clear();
+        m_stream.next_layer().write(std::move(bytes), [self = shared_from_this()](beast::error_code error) {
+            if (error) self->finish();
+        });
+        if (m_closing) closeNow();
     }
 
     void closeNow() {
@@ -229,12 +331,15 @@ private:
         if (listener) listener->onClosed();
     }
 
-    websocket::stream<beast::tcp_stream> m_stream;
+    websocket::stream<FrameTransport> m_stream;
     std::shared_ptr<WebSocketListener> m_listener;
     http::request<http::string_body> m_request;
     beast::flat_buffer m_buffer;
-    std::deque<std::string> m_queue;
+    EventLoop& m_loop;
+    std::deque<std::string> m_queue;  // the frames of this turn
+    bool m_releaseHeld = false;       // a release waits for the end of the turn
     bool m_closing = false;
+    bool m_peerClosed = false;
     bool m_finished = false;
 };
 
@@ -277,7 +382,8 @@ private:
             HttpReply refusal = HttpReply::text(400, refusalText(400));
             auto listener = m_server->routes.upgrade ? m_server->routes.upgrade(request, refusal) : nullptr;
             if (!listener) return write(toResponse(refusal, message.version(), false));
-            auto session = std::make_shared<WebSocketSession>(m_stream.release_socket(), std::move(listener));
+            auto session = std::make_shared<WebSocketSession>(m_stream.release_socket(), std::move(listener),
+                                                              m_server->loop);
             m_server->track(session, [weak = std::weak_ptr(session)] {
                 if (auto live = weak.lock()) live->shutdown();
             });
@@ -299,8 +405,17 @@ private:
         write(std::move(response));
     }
 
+    // The reply goes out once the turn that made it has committed; a turn whose changes were lost
+    // ends the connection without it.
     void write(http::response<http::string_body> response) {
         auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));
+        m_server->loop.holdUntilCommit([self = shared_from_this(), shared](bool committed) {
+            if (!committed) return self->shutdown();
+            self->writeNow(shared);
+        });
+    }
+
+    void writeNow(const std::shared_ptr<http::response<http::string_body>>& shared) {
         m_stream.expires_after(std::chrono::seconds(60));
         http::async_write(m_stream, *shared,
                           [self = shared_from_this(), shared](beast::error_code error, size_t) {
@@ -421,8 +536,7 @@ HttpServer::Reading HttpServer::readRequest(std::string_view bytes, size_t piece
 }
 
 HttpServer::HttpServer(EventLoop& loop, Routes routes)
-    : m_impl(
-          std::make_shared<Impl>(*static_cast<asio::io_context*>(loop.nativeContext()), std::move(routes))) {}
+    : m_impl(std::make_shared<Impl>(loop, std::move(routes))) {}
 
 HttpServer::~HttpServer() {
     close();

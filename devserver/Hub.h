@@ -14,9 +14,13 @@ public:
     // The invocation result: "R" with the JSON value, or "E" with the text.
     struct Result {
         std::string value = "null";
-        std::string error;  // not empty: the invocation failed
+        std::string error;         // not empty: the invocation failed
+        bool answerFirst = false;  // the answer leaves before what the hub said during the call
         static Result ok(std::string json) { return {std::move(json), {}}; }
         static Result failed(std::string text) { return {"null", std::move(text)}; }
+        // For a call whose client waits for the answer before it reads what follows (a spin's
+        // number, then its hand).
+        static Result okThenSaid(std::string json) { return {std::move(json), {}, true}; }
     };
 
     virtual ~Hub() = default;

@@ -241,13 +241,14 @@ void HubServer::onText(HubConnection& connection, const std::string& text) {
     if (!connection.live) return answer(Hub::Result::failed("Kết nối chưa bắt đầu."));
     if (m_scope == Scope::OneHub) return answer(hub->invoke(connection, *invocation->method, *arguments));
     // What the hub says to the client while it handles the call goes out as one frame, before the
-    // answer.
+    // answer unless the hub asks for the answer first.
     Hub::Result result;
     {
         HubConnection::Batch batch(connection);
         result = hub->invoke(connection, *invocation->method, *arguments);
+        if (result.answerFirst) answer(result);
     }
-    answer(result);
+    if (!result.answerFirst) answer(result);
 }
 
 void HubServer::onClosed(const std::shared_ptr<HubConnection>& connection) {

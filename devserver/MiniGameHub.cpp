@@ -1,5 +1,7 @@
 #include "devserver/MiniGameHub.h"
 
+#include <cstdio>
+
 namespace devserver {
 
 MiniGameHub::MiniGameHub(Store& store, HubServer& server, const minigame::Game& game)
@@ -7,6 +9,19 @@ MiniGameHub::MiniGameHub(Store& store, HubServer& server, const minigame::Game& 
 
 Hub::Result MiniGameHub::invoke(HubConnection& connection, const std::string& method,
                                 const rapidjson::Value& arguments) {
+    // A store that fails mid-call has rolled its transaction back: nothing moved, and the player
+    // hears that the server could not do it.
+    try {
+        return call(connection, method, arguments);
+    } catch (const DatabaseError& failure) {
+        std::fprintf(stderr, "vantor-devserver: %s.%s failed: %s\n", m_name.c_str(), method.c_str(),
+                     failure.what());
+        return Result::ok(std::to_string(kInternal));
+    }
+}
+
+Hub::Result MiniGameHub::call(HubConnection& connection, const std::string& method,
+                              const rapidjson::Value& arguments) {
     if (method == minigame::kGetTopAccounts) return list(connection, true, arguments);
     if (method == minigame::kGetAccountHistory) return list(connection, false, arguments);
     if (method == m_game.hideMethod) {
@@ -32,6 +47,12 @@ Hub::Result MiniGameHub::list(HubConnection& connection, bool top, const rapidjs
 
 std::optional<HttpReply> MiniGameHub::development(const std::string&, const HttpRequest&) {
     return std::nullopt;
+}
+
+std::string MiniGameHub::displayName(int64_t accountId) {
+    const auto account = m_store.accountById(accountId);
+    if (!account) return "";
+    return account->fullName.empty() ? account->userName : account->fullName;
 }
 
 void MiniGameHub::invokeClient(HubConnection& connection, const std::string& method,

@@ -21,6 +21,7 @@ public:
     // The shared calls answer null ("R"), like a method without a result, so that a game waiting for
     // the number of its bet or spin never takes their answer for it; bad arguments answer kBadData.
     static constexpr int kBadData = -102;
+    static constexpr int kInternal = -99;  // the store failed; nothing moved
     static constexpr int kMaxListRows = 50;
 
     MiniGameHub(Store& store, HubServer& server, const minigame::Game& game);
@@ -48,6 +49,10 @@ protected:
     // The player closed the game's panel.
     virtual void hidden(HubConnection&) {}
 
+    // The name the lists show for an account: its display name, else its user name; empty when the
+    // account is gone.
+    std::string displayName(int64_t accountId);
+
     // This hub's invocation on one connection, or on every connection of the server.
     void invokeClient(HubConnection& connection, const std::string& method, const std::string& arguments);
     void invokeEveryone(const std::string& method, const std::string& arguments);
@@ -56,6 +61,7 @@ protected:
     HubServer& m_server;
 
 private:
+    Result call(HubConnection& connection, const std::string& method, const rapidjson::Value& arguments);
     Result list(HubConnection& connection, bool top, const rapidjson::Value& arguments);
 
     minigame::Game m_game;

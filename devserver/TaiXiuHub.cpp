@@ -10,7 +10,7 @@ namespace devserver {
 
 namespace {
 
-namespace names = minigame::taixiu;
+namespace names = minigame;
 
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS taixiu_sessions(
@@ -315,9 +315,9 @@ std::string TaiXiuHub::betsText(int64_t accountId, int currency) {
 std::optional<Hub::Result> TaiXiuHub::invokeGame(HubConnection& connection, const std::string& method,
                                                  const rapidjson::Value& arguments) {
     try {
-        if (method == names::kGetCurrentRooms) return rooms(connection, arguments);
-        if (method == names::kSetBet) return bet(connection, arguments);
-        if (method == names::kGetAccountResult) return accountResult(connection, arguments);
+        if (method == names::kGetCurrentRoomsTaiXiu) return rooms(connection, arguments);
+        if (method == names::kSetBetTaiXiu) return bet(connection, arguments);
+        if (method == names::kGetAccountResultTaiXiu) return accountResult(connection, arguments);
     } catch (const DatabaseError&) {
         return Result::ok(std::to_string(kInternalError));
     }
@@ -423,10 +423,7 @@ std::string TaiXiuHub::topWinnerRows(int currency, int count) {
             "prize > 0 GROUP BY account_id ORDER BY best DESC, MIN(session_id) LIMIT ?");
         query.bind(1, currency).bind(2, count);
         while (query.step()) {
-            const auto account = m_store.accountById(query.integer(0));
-            std::string shown = account ? account->fullName : "";
-            if (shown.empty() && account) shown = account->userName;
-            addItem(rows, "{\"UserFullName\":" + jsonString(shown) +
+            addItem(rows, "{\"UserFullName\":" + jsonString(displayName(query.integer(0))) +
                               ",\"PrizeValue\":" + std::to_string(query.integer(1)) + "}");
         }
         return rows;

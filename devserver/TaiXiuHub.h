@@ -44,8 +44,8 @@ protected:
                                      const rapidjson::Value& arguments) override;
     std::string topWinnerRows(int currency, int count) override;
     std::string accountHistoryRows(int64_t accountId, int currency, int count) override;
-    const char* topWinnerMethod() const override { return minigame::taixiu::kTopWinner; }
-    const char* accountHistoryMethod() const override { return minigame::taixiu::kAccountHistory; }
+    const char* topWinnerMethod() const override { return minigame::kTaiXiuTopWinner; }
+    const char* accountHistoryMethod() const override { return minigame::kTaiXiuAccountHistory; }
     void hidden(HubConnection& connection) override;
 
 private:

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-struct evp_cipher_ctx_st;  // OpenSSL's cipher context
+#include "devserver/GameRandom.h"
 
 namespace devserver::taixiu {
 
@@ -35,22 +35,14 @@ struct Dice {
     int winner() const { return sum() >= 11 ? kTai : kXiu; }
 };
 
-// Fair dice from a ChaCha20 key stream: the key is derived from the seed, so a seed repeats the
-// rolls; each face is an unbiased pick from the stream's bytes.
+// Fair dice from the game's random source: a seed repeats the rolls.
 class DiceSource {
 public:
-    explicit DiceSource(uint64_t seed);
+    explicit DiceSource(uint64_t seed) : m_random("taixiu", seed) {}
     Dice roll();
 
 private:
-    int face();
-
-    struct CipherFree {
-        void operator()(evp_cipher_ctx_st* context) const;
-    };
-    std::unique_ptr<evp_cipher_ctx_st, CipherFree> m_cipher;
-    std::array<unsigned char, 256> m_block{};
-    size_t m_used = m_block.size();
+    GameRandom m_random;
 };
 
 // One bet of a round in one currency, in the order the bets were placed.

@@ -83,12 +83,10 @@ inline constexpr Game kCardSlot{25, "cardslot", "hiLoHub", "HideCardSlot"};
 inline constexpr const char* kGetTopAccounts = "GetTopAccounts";
 inline constexpr const char* kGetAccountHistory = "GetAccountHistory";
 
-// ---- the dice game, on its hub (taiXiuHub)
-namespace taixiu {
-// Client to server: [currency]; [currency, side, amount]; [session id].
-inline constexpr const char* kGetCurrentRooms = "GetCurrentRoomsTaiXiu";
-inline constexpr const char* kSetBet = "SetBetTaiXiu";
-inline constexpr const char* kGetAccountResult = "GetAccountResultTaiXiu";
+// Tai Xiu (kTaiXiu). Client to server: [currency], [currency, side, amount], [session id].
+inline constexpr const char* kGetCurrentRoomsTaiXiu = "GetCurrentRoomsTaiXiu";
+inline constexpr const char* kSetBetTaiXiu = "SetBetTaiXiu";
+inline constexpr const char* kGetAccountResultTaiXiu = "GetAccountResultTaiXiu";
 // Server to client.
 inline constexpr const char* kCurrentSession = "currentSession";
 inline constexpr const char* kCurrentRoomsInfo = "currentRoomsInfo";
@@ -96,8 +94,27 @@ inline constexpr const char* kBetOfAccount = "betOfAccount";
 inline constexpr const char* kCurrentResult = "currentResult";
 inline constexpr const char* kResultOfAccount = "resultOfAccount";
 inline constexpr const char* kGameHistory = "gameHistory";
-inline constexpr const char* kTopWinner = "taiXiuTopWinner";
-inline constexpr const char* kAccountHistory = "taiXiuAccountHistory";
-}  // namespace taixiu
+inline constexpr const char* kTaiXiuTopWinner = "taiXiuTopWinner";
+inline constexpr const char* kTaiXiuAccountHistory = "taiXiuAccountHistory";
+
+// Mini poker (kPokerSlot). Client to server: [currency, room] each.
+inline constexpr const char* kGetJackpotPokerSlot = "GetJackpotPokerSlot";
+inline constexpr const char* kSpinPokerSlot = "SpinPokerSlot";
+// Server to client.
+inline constexpr const char* kJackpotPokerSlot = "jackpotPokerSlot";
+inline constexpr const char* kResultSpinPokerSlot = "resultSpinPokerSlot";
+inline constexpr const char* kPokerSlotTopWinner = "pokerSlotTopWinner";
+inline constexpr const char* kPokerSlotAccountHistory = "pokerSlotAccountHistory";
+
+// Hi-Lo (kCardSlot). Client to server: [currency, room], [], [currency, step kind, direction, room].
+inline constexpr const char* kGetJackpotCardSlot = "GetJackpotCardSlot";
+inline constexpr const char* kGetAccountInfoCardSlot = "GetAccountInfoCardSlot";
+inline constexpr const char* kSetBetCardSlot = "SetBetCardSlot";
+// Server to client.
+inline constexpr const char* kJackpotCardSlot = "jackpotCardSlot";
+inline constexpr const char* kResultCardSlotAccountInfo = "resultCardSlotAccountInfo";
+inline constexpr const char* kResultCardSlotSetBet = "resultCardSlotSetBet";
+inline constexpr const char* kCardSlotTopWinner = "cardSlotTopWinner";
+inline constexpr const char* kCardSlotAccountHistory = "cardSlotAccountHistory";
 
 }  // namespace minigame

@@ -280,6 +280,10 @@ std::optional<std::string> HubWireClient::clientCall(const std::string& method,
     return arguments;
 }
 
+std::optional<std::string> HubWireClient::nextFrame(std::chrono::milliseconds timeout) {
+    return m_impl->take([](const std::string&) { return true; }, timeout);
+}
+
 bool HubWireClient::waitClosed(std::chrono::milliseconds timeout) {
     return m_impl->pump([this] { return !m_impl->open; }, timeout);
 }

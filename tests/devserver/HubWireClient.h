@@ -59,6 +59,8 @@ public:
     // of the queue, the other calls of its frame staying queued); none when the time runs out.
     std::optional<std::string> clientCall(const std::string& method,
                                           std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The first frame queued, whatever it holds, taken out of the queue: frames in the order they came.
+    std::optional<std::string> nextFrame(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Waits until the server has closed the connection.
     bool waitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     bool closed() const;

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,34 @@ TEST_F(MiniGameHubTest, TheConfigurationOffersTheThreeGamesOnOneAddressAndTheLis
     config = parseJsonText(get(configUrl()).body);
     EXPECT_TRUE(config["cardslot"]["maintain"].GetBool());
     EXPECT_FALSE(config["taixiu"]["maintain"].GetBool());
+}
+
+// A seed file that lists the dice game under maintenance and Hi-Lo opened at once.
+class MiniGameListingFromSeed : public MiniGameFixture {
+protected:
+    void adjustOptions(devserver::DevOptions& options) override {
+        m_seed =
+            std::filesystem::temp_directory_path() / ("vantor-listing-seed-" + std::to_string(::getpid()));
+        std::ofstream(m_seed)
+            << R"({"houseFloat":1000000000000,"accounts":[],)"
+            << R"("miniGames":{"taixiu":{"maintain":true},"cardslot":{"show":true},"slot":{"show":true}}})";
+        options.seedFile = m_seed.string();
+    }
+    void TearDown() override {
+        MiniGameFixture::TearDown();
+        std::filesystem::remove(m_seed);
+    }
+    std::filesystem::path m_seed;
+};
+
+TEST_F(MiniGameListingFromSeed, TheSeedFileListsAGameUnderMaintenanceOrOpenedAtOnce) {
+    const auto config = parseJsonText(get(configUrl()).body);
+    EXPECT_TRUE(config["taixiu"]["maintain"].GetBool());
+    EXPECT_FALSE(config["taixiu"]["show"].GetBool());
+    EXPECT_FALSE(config["cardslot"]["maintain"].GetBool());
+    EXPECT_TRUE(config["cardslot"]["show"].GetBool());
+    EXPECT_FALSE(config["pokerslot"]["maintain"].GetBool()) << "unlisted: offered and closed";
+    EXPECT_FALSE(config["pokerslot"]["show"].GetBool());
 }
 
 TEST_F(MiniGameHubTest, ThePlayerIsKnownByTheSessionCookieOrRefused) {
@@ -93,6 +123,31 @@ TEST_F(MiniGameHubTest, BadCallsGetTheirAnswerAndTheConnectionStays) {
         EXPECT_EQ(hubOutcome(client->callOn(c.hub, c.method, c.arguments)), c.outcome) << c.what;
     EXPECT_FALSE(client->closed());
     EXPECT_EQ(hubOutcome(client->callOn("taiXiuHub", "GetTopAccounts", "1,15,10")), "null");
+}
+
+TEST_F(MiniGameHubTest, FramesThatAreNoCallAreIgnoredAndAnOversizedOneClosesTheConnectionCleanly) {
+    const Player demo = player("demo1", "demo123");
+    const int64_t balance = balanceOf(demo.cookie);
+    auto client = miniGames(demo.cookie);
+    std::string hundred, hundredInArray = "[";
+    for (int i = 0; i < 100; ++i) {
+        const std::string call =
+            R"({"H":"taiXiuHub","M":"SetBetTaiXiu","A":[1,2,1000],"I":")" + std::to_string(100 + i) + "\"}";
+        hundred += call;
+        hundredInArray += (i ? "," : "") + call;
+    }
+    for (const std::string& frame : {std::string("{\"H\":\"taiXiuHub\",\"M\":"), std::string("not json"),
+                                     hundred, hundredInArray + "]", std::string("[]"), std::string("42")}) {
+        client->sendRaw(frame);
+        EXPECT_EQ(hubOutcome(client->callOn("taiXiuHub", "GetTopAccounts", "1,15,10")), "null")
+            << "after " << frame.substr(0, 40) << ": no answer to the frame, the connection lives on";
+        EXPECT_TRUE(client->clientCall("taiXiuTopWinner"));
+    }
+    client->sendRaw(std::string(1 << 20, ' ') + "{}");
+    EXPECT_TRUE(client->waitClosed()) << "a 1 MiB frame ends the connection";
+    EXPECT_EQ(balanceOf(demo.cookie), balance);
+    EXPECT_TRUE(miniGames(demo.cookie)->callOn("taiXiuHub", "GetTopAccounts", "1,15,10"))
+        << "a new one opens";
 }
 
 // A peer that keeps what is written to it.

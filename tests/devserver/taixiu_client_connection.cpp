@@ -14,7 +14,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-namespace names = minigame::taixiu;
+namespace names = minigame;
 
 // The client's own mini-game connection against the dev server, stepped as the game steps it.
 class TaiXiuClientConnection : public DevServerFixture {

@@ -15,7 +15,7 @@ using devserver::kBac;
 using devserver::kBit;
 using devserver::taixiu::kTai;
 using devserver::taixiu::kXiu;
-namespace names = minigame::taixiu;
+namespace names = minigame;
 
 const char* kHub = minigame::kTaiXiu.hub;
 
@@ -81,7 +81,7 @@ protected:
     // The balance the game reports with the player's bets in that currency.
     static int64_t balanceIn(HubWireClient& client, int currency) {
         drain(client, names::kBetOfAccount);
-        EXPECT_EQ(call(client, minigame::taixiu::kGetCurrentRooms, std::to_string(currency)), "null");
+        EXPECT_EQ(call(client, minigame::kGetCurrentRoomsTaiXiu, std::to_string(currency)), "null");
         drain(client, names::kCurrentSession);
         const auto bets = pushed(client, names::kBetOfAccount);
         return bets.IsArray() ? bets[1].GetInt64() : -1;
@@ -191,10 +191,10 @@ TEST_F(TaiXiuTest, RoomTotalsOfBothCurrenciesComeEverySecondWhileBetting) {
     const Player two = player("demo2", "demo123");
     auto first = miniGames(one.cookie);
     auto second = miniGames(two.cookie);
-    ASSERT_EQ(call(*first, names::kSetBet, "1,2,1000"), "0");
-    ASSERT_EQ(call(*first, names::kSetBet, "1,2,500"), "0");
-    ASSERT_EQ(call(*second, names::kSetBet, "1,1,700"), "0");
-    ASSERT_EQ(call(*second, names::kSetBet, "2,1,5000"), "0");
+    ASSERT_EQ(call(*first, names::kSetBetTaiXiu, "1,2,1000"), "0");
+    ASSERT_EQ(call(*first, names::kSetBetTaiXiu, "1,2,500"), "0");
+    ASSERT_EQ(call(*second, names::kSetBetTaiXiu, "1,1,700"), "0");
+    ASSERT_EQ(call(*second, names::kSetBetTaiXiu, "2,1,5000"), "0");
     drain(*first, names::kCurrentRoomsInfo);
     rapidjson::Document rooms;
     for (int tick = 0; tick < 3; ++tick) {
@@ -257,14 +257,14 @@ TEST_F(TaiXiuTest, EachBetGetsItsAnswerAndOnlyAcceptedOnesMoveMoney) {
         {"none", "", "-102"},
     };
     for (const Case& c : open)
-        EXPECT_EQ(call(*client, names::kSetBet, c.arguments), c.answer) << c.what;
+        EXPECT_EQ(call(*client, names::kSetBetTaiXiu, c.arguments), c.answer) << c.what;
     // The accepted bets' last word: the player's whole side and what is left.
     drain(*client, names::kBetOfAccount);
-    ASSERT_EQ(call(*client, names::kSetBet, "1,2,10"), "-102") << "the round's limit is reached";
+    ASSERT_EQ(call(*client, names::kSetBetTaiXiu, "1,2,10"), "-102") << "the round's limit is reached";
     EXPECT_FALSE(client->clientCall(names::kBetOfAccount, 0ms)) << "a refused bet says nothing";
     const int64_t staked = 1000 + 40000000 + 9999000;
     EXPECT_EQ(balanceIn(*client, kBit), bit + 95000000 - staked);
-    ASSERT_EQ(call(*client, names::kGetCurrentRooms, "1"), "null");
+    ASSERT_EQ(call(*client, names::kGetCurrentRoomsTaiXiu, "1"), "null");
     const auto own = pushed(*client, names::kBetOfAccount);
     ASSERT_TRUE(own.IsArray() && own.Size() == 2 && own[0].Size() == 1) << "one row a side";
     EXPECT_EQ(own[0][0]["AccountID"].GetInt64(), demo.id);
@@ -273,7 +273,7 @@ TEST_F(TaiXiuTest, EachBetGetsItsAnswerAndOnlyAcceptedOnesMoveMoney) {
     EXPECT_EQ(own[0][0]["BetType"].GetInt(), kBit);
     // An accepted bet's own word: the side's whole stake and the balance left, in its currency.
     drain(*client, names::kBetOfAccount);
-    ASSERT_EQ(call(*client, names::kSetBet, "2,1,2000"), "0");
+    ASSERT_EQ(call(*client, names::kSetBetTaiXiu, "2,1,2000"), "0");
     const auto bacBets = pushed(*client, names::kBetOfAccount, 0ms);
     EXPECT_EQ(bacBets[0][0]["LocationID"].GetInt(), kXiu);
     EXPECT_EQ(bacBets[0][0]["BetValue"].GetInt(), 3000);
@@ -285,21 +285,21 @@ TEST_F(TaiXiuTest, EachBetGetsItsAnswerAndOnlyAcceptedOnesMoveMoney) {
         const char* arguments;
     };
     const Other others[] = {
-        {names::kGetCurrentRooms, "3"},   {names::kGetCurrentRooms, ""},
-        {names::kGetCurrentRooms, "1,2"}, {names::kGetAccountResult, "\"1\""},
-        {names::kGetAccountResult, ""},   {names::kGetAccountResult, "999999"},
+        {names::kGetCurrentRoomsTaiXiu, "3"},   {names::kGetCurrentRoomsTaiXiu, ""},
+        {names::kGetCurrentRoomsTaiXiu, "1,2"}, {names::kGetAccountResultTaiXiu, "\"1\""},
+        {names::kGetAccountResultTaiXiu, ""},   {names::kGetAccountResultTaiXiu, "999999"},
     };
     for (const Other& o : others)
         EXPECT_EQ(call(*client, o.method, o.arguments), "-102") << o.method << " " << o.arguments;
     const Phase betting = nextPhase();
-    EXPECT_EQ(call(*client, names::kGetAccountResult, std::to_string(betting.session)), "-102")
+    EXPECT_EQ(call(*client, names::kGetAccountResultTaiXiu, std::to_string(betting.session)), "-102")
         << "a round not yet rolled has no result";
 
     for (const int status : {2, 1}) {
         // Closed, then showing results: every bet is too late, a bad one still bad.
-        EXPECT_EQ(call(*client, names::kSetBet, "1,2,1000"), "-207") << status;
-        EXPECT_EQ(call(*client, names::kSetBet, "2,1,1000"), "-207") << status;
-        EXPECT_EQ(call(*client, names::kSetBet, "1,2,-5"), "-102") << status;
+        EXPECT_EQ(call(*client, names::kSetBetTaiXiu, "1,2,1000"), "-207") << status;
+        EXPECT_EQ(call(*client, names::kSetBetTaiXiu, "2,1,1000"), "-207") << status;
+        EXPECT_EQ(call(*client, names::kSetBetTaiXiu, "1,2,-5"), "-102") << status;
         EXPECT_EQ(nextPhase().status, status);
     }
     expectConserved("after the bets");
@@ -379,7 +379,7 @@ TEST_F(TaiXiuTest, RoundsPayByTheDiceLessTheEdgeAndHandBackWhatTheHouseDoesNotCo
         for (const Stake& s : c.stakes) {
             const std::string arguments =
                 std::to_string(s.currency) + "," + std::to_string(s.side) + "," + std::to_string(s.amount);
-            ASSERT_EQ(call(*clients[s.player], names::kSetBet, arguments), "0")
+            ASSERT_EQ(call(*clients[s.player], names::kSetBetTaiXiu, arguments), "0")
                 << c.what << ": " << arguments;
             balance[{s.player, s.currency}] -= s.amount;
         }
@@ -398,7 +398,8 @@ TEST_F(TaiXiuTest, RoundsPayByTheDiceLessTheEdgeAndHandBackWhatTheHouseDoesNotCo
         EXPECT_EQ(dice[0]["DiceSum"].GetInt(), sum);
         EXPECT_EQ(dice[0]["LocationIDWin"].GetInt(), sum >= 11 ? kTai : kXiu) << c.what;
         for (int p = 0; p < 3; ++p) {
-            ASSERT_EQ(call(*clients[p], names::kGetAccountResult, std::to_string(result.session)), "null");
+            ASSERT_EQ(call(*clients[p], names::kGetAccountResultTaiXiu, std::to_string(result.session)),
+                      "null");
             const auto results = pushed(*clients[p], names::kResultOfAccount);
             ASSERT_TRUE(results.IsArray());
             std::vector<Outcome> expected;
@@ -439,15 +440,15 @@ TEST_F(TaiXiuTest, HistoryTopWinnersAndTheStripOfPastRoundsReadAsTheGameShowsThe
     const Round rounds[] = {{"6,5,4", 3000, 1000}, {"1,1,2", 2000, 500}, {"3,4,4", 100, 100}};
     std::vector<int64_t> sessions;
     for (const Round& r : rounds) {
-        ASSERT_EQ(call(*first, names::kSetBet, "1,2," + std::to_string(r.firstTai)), "0");
-        ASSERT_EQ(call(*second, names::kSetBet, "1,1," + std::to_string(r.secondXiu)), "0");
+        ASSERT_EQ(call(*first, names::kSetBetTaiXiu, "1,2," + std::to_string(r.firstTai)), "0");
+        ASSERT_EQ(call(*second, names::kSetBetTaiXiu, "1,1," + std::to_string(r.secondXiu)), "0");
         forceDice(r.dice);
         nextPhase();
         sessions.push_back(nextPhase().session);
         EXPECT_EQ(nextPhase().status, 1);
     }
     // The strip: newest first, at most twenty.
-    ASSERT_EQ(call(*first, names::kGetCurrentRooms, "1"), "null");
+    ASSERT_EQ(call(*first, names::kGetCurrentRoomsTaiXiu, "1"), "null");
     const auto strip = latest(*first, names::kGameHistory);
     ASSERT_TRUE(strip.IsArray() && strip[0].IsArray());
     ASSERT_EQ(strip[0].Size(), 3u);
@@ -458,8 +459,18 @@ TEST_F(TaiXiuTest, HistoryTopWinnersAndTheStripOfPastRoundsReadAsTheGameShowsThe
         EXPECT_EQ(strip[0][i]["LocationIDWin"].GetInt(), sums[2 - i] >= 11 ? kTai : kXiu);
     }
 
+    // Twenty rounds more: the strip keeps the last twenty.
+    for (int round = 0; round < 20; ++round)
+        for (int phase = 0; phase < 3; ++phase)
+            nextPhase();
+    ASSERT_EQ(call(*first, names::kGetCurrentRoomsTaiXiu, "1"), "null");
+    const auto longStrip = latest(*first, names::kGameHistory);
+    ASSERT_EQ(longStrip[0].Size(), 20u);
+    EXPECT_EQ(longStrip[0][0]["GameSessionID"].GetInt64(), sessions.back() + 20);
+    EXPECT_EQ(longStrip[0][19]["GameSessionID"].GetInt64(), sessions.back() + 1);
+
     ASSERT_EQ(hubOutcome(first->callOn(kHub, minigame::kGetAccountHistory, "1,15,15")), "null");
-    const auto history = pushed(*first, names::kAccountHistory);
+    const auto history = pushed(*first, names::kTaiXiuAccountHistory);
     ASSERT_TRUE(history.IsArray() && history[0].IsArray());
     ASSERT_EQ(history[0].Size(), 3u);
     struct Row {
@@ -480,15 +491,15 @@ TEST_F(TaiXiuTest, HistoryTopWinnersAndTheStripOfPastRoundsReadAsTheGameShowsThe
         EXPECT_EQ(row["PrizeValue"].GetInt(), rows[i].prize);
     }
     ASSERT_EQ(hubOutcome(second->callOn(kHub, minigame::kGetAccountHistory, "1,15,1")), "null");
-    const auto latest = pushed(*second, names::kAccountHistory);
+    const auto latest = pushed(*second, names::kTaiXiuAccountHistory);
     ASSERT_EQ(latest[0].Size(), 1u) << "the count asked for";
     EXPECT_STREQ(latest[0][0]["LocationName"].GetString(), "Xỉu");
     ASSERT_EQ(hubOutcome(second->callOn(kHub, minigame::kGetAccountHistory, "2,15,15")), "null");
-    EXPECT_EQ(pushed(*second, names::kAccountHistory)[0].Size(), 0u) << "nothing played in Bac";
+    EXPECT_EQ(pushed(*second, names::kTaiXiuAccountHistory)[0].Size(), 0u) << "nothing played in Bac";
 
     // Each player's best prize, biggest first.
     ASSERT_EQ(hubOutcome(second->callOn(kHub, minigame::kGetTopAccounts, "1,15,10")), "null");
-    const auto top = pushed(*second, names::kTopWinner);
+    const auto top = pushed(*second, names::kTaiXiuTopWinner);
     ASSERT_TRUE(top.IsArray() && top[0].IsArray());
     ASSERT_EQ(top[0].Size(), 2u);
     EXPECT_STREQ(top[0][0]["UserFullName"].GetString(), "Người Chơi Một");
@@ -496,7 +507,28 @@ TEST_F(TaiXiuTest, HistoryTopWinnersAndTheStripOfPastRoundsReadAsTheGameShowsThe
     EXPECT_STREQ(top[0][1]["UserFullName"].GetString(), "Tester");
     EXPECT_EQ(top[0][1]["PrizeValue"].GetInt64(), 990);
     ASSERT_EQ(hubOutcome(second->callOn(kHub, minigame::kGetTopAccounts, "2,15,10")), "null");
-    EXPECT_EQ(pushed(*second, names::kTopWinner)[0].Size(), 0u);
+    EXPECT_EQ(pushed(*second, names::kTaiXiuTopWinner)[0].Size(), 0u);
+}
+
+TEST_F(TaiXiuTest, TheDevelopmentEndpointsTakeThreeFacesAndJumpOnePhase) {
+    for (const char* bad : {"", "1,2", "1,2,3,4", "0,1,2", "1,2,7", "a,b,c", "1;2;3", "11,2,3", " 1,2,3"})
+        EXPECT_EQ(get(base() + "/dev/taixiu/dice?values=" + percentEncode(bad)).status, 400) << bad;
+    EXPECT_EQ(get(base() + "/dev/taixiu/dice").status, 400);
+    EXPECT_EQ(get(base() + "/dev/taixiu/roll").status, 404);
+    forceDice("6,6,6");
+    forceDice("1,2,4");  // the later one counts
+    const Phase closed = nextPhase();
+    EXPECT_EQ(closed.status, 0);
+    const Phase result = nextPhase();
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.session, closed.session);
+    const Phase next = nextPhase();
+    EXPECT_EQ(next.status, 1);
+    EXPECT_EQ(next.session, closed.session + 1);
+    const Player demo = player("demo1", "demo123");
+    auto client = miniGames(demo.cookie);
+    ASSERT_EQ(call(*client, names::kGetCurrentRoomsTaiXiu, "1"), "null");
+    EXPECT_EQ(pushed(*client, names::kGameHistory)[0][0]["DiceSum"].GetInt(), 7);
 }
 
 TEST_F(TaiXiuTest, AClosedGameHearsNothingUntilItOpensAgain) {
@@ -514,7 +546,7 @@ TEST_F(TaiXiuTest, AClosedGameHearsNothingUntilItOpensAgain) {
     forceDice("2,3,4");
     const Phase result = nextPhase();
     ASSERT_EQ(result.status, 2);
-    ASSERT_EQ(call(*client, names::kGetCurrentRooms, "2"), "null");
+    ASSERT_EQ(call(*client, names::kGetCurrentRoomsTaiXiu, "2"), "null");
     const auto now = pushed(*client, names::kCurrentSession, 0ms);
     EXPECT_EQ(now[0]["GameSessionID"].GetInt64(), result.session);
     EXPECT_EQ(now[0]["GameStatus"].GetInt(), 2);
@@ -533,9 +565,9 @@ TEST_F(TaiXiuTest, ARoundCutOffByAStopIsRolledAndPaidWhenTheServerStartsAgain) {
     const Player demo = player("demo1", "demo123");
     auto client = miniGames(demo.cookie);
     const int64_t held = balanceIn(*client, kBit);
-    ASSERT_EQ(call(*client, names::kGetCurrentRooms, "1"), "null");
+    ASSERT_EQ(call(*client, names::kGetCurrentRoomsTaiXiu, "1"), "null");
     const int64_t cutOff = pushed(*client, names::kCurrentSession)[0]["GameSessionID"].GetInt64();
-    ASSERT_EQ(call(*client, names::kSetBet, "1,2,2000"), "0");
+    ASSERT_EQ(call(*client, names::kSetBetTaiXiu, "1,2,2000"), "0");
     client.reset();
     restartServer();
 
@@ -543,13 +575,13 @@ TEST_F(TaiXiuTest, ARoundCutOffByAStopIsRolledAndPaidWhenTheServerStartsAgain) {
     const auto dice = devserver::taixiu::DiceSource(7).roll();
     const int64_t prize = dice.winner() == kTai ? 3960 : 0;
     client = miniGames(demo.cookie);
-    ASSERT_EQ(call(*client, names::kGetAccountResult, std::to_string(cutOff)), "null");
+    ASSERT_EQ(call(*client, names::kGetAccountResultTaiXiu, std::to_string(cutOff)), "null");
     const auto results = pushed(*client, names::kResultOfAccount);
     ASSERT_EQ(results.Size(), 1u);
     EXPECT_EQ(results[0][0]["BetValue"].GetInt(), 2000);
     EXPECT_EQ(results[0][0]["PrizeValue"].GetInt(), prize) << "sum " << dice.sum();
     EXPECT_EQ(results[0][0]["Balance"].GetInt64(), held - 2000 + prize);
-    ASSERT_EQ(call(*client, names::kGetCurrentRooms, "1"), "null");
+    ASSERT_EQ(call(*client, names::kGetCurrentRoomsTaiXiu, "1"), "null");
     const auto strip = latest(*client, names::kGameHistory);
     ASSERT_TRUE(strip.IsArray() && strip[0].Size() == 1);
     EXPECT_EQ(strip[0][0]["GameSessionID"].GetInt64(), cutOff);
