@@ -83,7 +83,7 @@ void genPokerPanel(Output& out) {
                   0);
         for (int i = 0; i < 5; ++i) {
             const float x = 42 + 121.f * i - 3;
-            Mask slot = Mask::fill(W, H, Path().roundRect(x, 10, 97, 131, 8));
+            Mask slot = Mask::fill(W, H, Path().roundRect(x, 9.5f, 97, 131, 8));
             img.fill(slot, hex(0x000000), 0.6f);
             Mask rim = slot;
             rim.subtract(slot.shrunk(1.5f));
@@ -118,10 +118,10 @@ void genPokerPanel(Output& out) {
     }
     {
         // The win banner: a dark red plate with a gold rim, room for the hand and the amount.
-        const int W = 380, H = 130;
+        const int W = 360, H = 110;
         Image img(W, H);
         Rect r{6, 6, W - 12.f, H - 14.f};
-        Mask m = Mask::fill(W, H, Path().roundRect(r, 30));
+        Mask m = Mask::fill(W, H, Path().roundRect(r, 28));
         dropShadow(img, m, 4, {0, 4}, 0.5f);
         img.fill(m.grown(3), *goldFill(r));
         img.fill(m, *vertical(r.y, r.bottom(), {{0.f, hex(0x5a0a18, 0.94f)}, {1.f, hex(0x1a020a, 0.94f)}}));
