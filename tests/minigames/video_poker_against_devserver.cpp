@@ -8,6 +8,7 @@
 
 #include "app/DottedNumber.h"
 #include "engine/ui/CheckBox.h"
+#include "minigames/Popup.h"
 #include "minigames/VideoPokerMini.h"
 #include "tests/minigames/MiniGameTest.h"
 
@@ -91,6 +92,38 @@ TEST_F(VideoPokerAgainstDevServer, ForcedHandsArePaidAndNamedAndTheBalanceReache
         EXPECT_EQ(game->getJackpot(), c.prize < 0 ? 500000 : pool + 1) << c.cards;
         EXPECT_EQ(textOf(*game, "lblJackPot"), formatDotted(game->getJackpot()));
         frames(VideoPokerMini::kWinSeconds);
+    }
+}
+
+TEST_F(VideoPokerAgainstDevServer, EachListIsFetchedForBothCurrenciesBehindTheWaitingDialogThenShown) {
+    auto home = loggedInHome();
+    auto game = openPoker(*home);
+    ASSERT_NE(game, nullptr);
+    force(kJacks);
+    spin(*game);
+    struct Case {
+        const char* button;
+        const char* title;
+        const char* header;
+        const char* handLabel;
+    };
+    for (const Case& c :
+         {Case{"btnRank", "TOP THẮNG LỚN", "panelRankPokerSlot", "lblCardGroup"},
+          Case{"btnHistory", "LỊCH SỬ CHƠI", "panelHistoryPokerSlot", "lblResultVideoPokerMini"}}) {
+        const int sent = g_nMiniGameIndexWs;
+        tap(widget(*game, c.button));
+        EXPECT_NE(game->getChildByTag(kTagLoading), nullptr) << c.button;
+        ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(kTagLoading) == nullptr; }));
+        EXPECT_EQ(g_nMiniGameIndexWs - sent, 2) << "one request a currency";
+        std::shared_ptr<Popup> popup;
+        for (const auto& child : game->getChildren())
+            if (auto found = std::dynamic_pointer_cast<Popup>(child)) popup = found;
+        ASSERT_NE(popup, nullptr) << c.button;
+        EXPECT_EQ(popup->getLocalZOrder(), RefMiniGames::kZOrderPopup);
+        EXPECT_EQ(textOf(*popup, "lblTitle"), c.title);
+        EXPECT_TRUE(widget(*popup, c.header).isVisible()) << c.header;
+        EXPECT_EQ(textOf(*popup, c.handLabel), "ĐÔI CAO") << "the one spin of a fresh server, in Bit";
+        popup->removeFromParent();
     }
 }
 

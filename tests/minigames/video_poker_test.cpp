@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenHelpers.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -132,6 +133,12 @@ TEST_F(VideoPokerTest, ItOpensWithItsWindowsDealtAndWaitsForItsConnection) {
     EXPECT_EQ(part("btnDa").getColor(), kGrey);
     EXPECT_EQ(part("btnRoom1").getColor(), Color3B::white());
     EXPECT_EQ(part("btnRoom2").getColor(), kGrey);
+
+    // The lists ask for nothing while the connection is not open: no waiting dialog.
+    for (const char* list : {"btnRank", "btnHistory"}) {
+        tap(part(list));
+        EXPECT_EQ(game->getChildByTag(kTagLoading), nullptr) << list;
+    }
 
     deliver(poker("closed", R"("websocket instance closed")"));
     EXPECT_EQ(text("lblMsg"), "Mất kết nối, đang kết nối lại...");
