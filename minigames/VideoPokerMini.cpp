@@ -44,6 +44,9 @@ constexpr int kPopupHistory = 3;
 // The sheet's row of each block of 13 cards.
 constexpr int kRowOfBlock[4] = {3, 2, 0, 1};
 
+constexpr const char* kCardKeys[VideoPokerMini::kWindows] = {"CardID1", "CardID2", "CardID3", "CardID4",
+                                                             "CardID5"};
+
 // The Bac rooms' titles; the Bit rooms keep the layout's.
 constexpr const char* kBacRoomTitles[VideoPokerMini::kRooms] = {"1K", "10K", "100K"};
 
@@ -429,7 +432,9 @@ void VideoPokerMini::onHand(const JsonReader& args) {
     m_bSpinning = false;
     m_lPrize = hand.member("PrizeValue").int32();
     m_lBalance = hand.member("Balance").int64();
-    setString(m_lblSpinID, "@" + std::to_string(hand.member("SpinID").int32()));
+    char spinId[24];
+    std::snprintf(spinId, sizeof spinId, "@%d", hand.member("SpinID").int32());
+    setString(m_lblSpinID, spinId);
     const JsonReader cards = hand.member("Cards");
     if (cards.elements().empty()) {
         endWithoutRoll();
@@ -437,7 +442,7 @@ void VideoPokerMini::onHand(const JsonReader& args) {
     }
     const JsonReader dealt = cards.element(0);
     for (int i = 0; i < kWindows; ++i)
-        m_cards[i] = dealt.member("CardID" + std::to_string(i + 1)).int32();
+        m_cards[i] = dealt.member(kCardKeys[i]).int32();
     m_nHandType = dealt.member("CardTypeID").int32();
     roll();
 }

@@ -134,6 +134,13 @@ TEST_F(VideoPokerTest, ItOpensWithItsWindowsDealtAndWaitsForItsConnection) {
     EXPECT_EQ(part("btnRoom1").getColor(), Color3B::white());
     EXPECT_EQ(part("btnRoom2").getColor(), kGrey);
 
+    // The panel drags, two thirds of it at most off the screen.
+    auto& panel = part("panelGame");
+    const engine::Vec2 start = panel.getPosition();
+    minigametest::drag(panel.convertToWorldSpace(engine::Vec2(20, 20)), engine::Vec2(-2000, 0));
+    EXPECT_FLOAT_EQ(panel.getPosition().x, -panel.getContentSize().width * 2 / 3);
+    EXPECT_FLOAT_EQ(panel.getPosition().y, start.y);
+
     // The lists ask for nothing while the connection is not open: no waiting dialog.
     for (const char* list : {"btnRank", "btnHistory"}) {
         tap(part(list));
@@ -320,7 +327,9 @@ TEST_F(VideoPokerTest, TheHandRollsEachWindowOntoItsCardAndTheWinShows) {
         testsupport::advance(kFrame);
         elapsed = stop;
         EXPECT_EQ(window.getPosition(), homes[i] - engine::Vec2(0, 687.5f)) << i;
-        if (i < 4) EXPECT_FALSE(part("panelWin").isVisible());
+        if (i < 4) {
+            EXPECT_FALSE(part("panelWin").isVisible());
+        }
     }
     EXPECT_TRUE(choicesEnabled());
     EXPECT_TRUE(part("btnSpin").isTouchEnabled());
