@@ -15,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Text.h"
 #include "minigames/TaiXiu.h"
+#include "minigames/VideoPokerMini.h"
 #include "net/ProtocolNames.h"
 
 namespace {
@@ -122,6 +123,11 @@ void MiniGames::hide() {
 void MiniGames::setShowGame(const std::string& buttonName) {
     for (const Entry& game : kGames) {
         if (buttonName != game.button) continue;
+        if (buttonName == "btnMiniPoker") {
+            removeChildByName(game.childName);
+            addChild(VideoPokerMini::create(), game.zOrder, game.childName);
+            return;
+        }
         if (buttonName != "btnDice") {
             engine::log("MiniGames: %s has no game in this build yet", game.button);
             return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "minigames/VideoPokerMini.h"
 #include "tests/minigames/MiniGameTest.h"
 
 namespace {
@@ -108,29 +109,34 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
         const char* hilo;
         std::vector<bool> shown;  // btnDice, btnMiniPoker, btnHiLo, btnMiniGames
         bool diceOpen;
+        bool pokerOpen;
     };
     const Case cases[] = {
         {R"("maintain":false)",
          R"("maintain":false)",
          R"("maintain":false)",
          {true, true, true, true},
+         false,
          false},
         {R"("maintain":true)",
          R"("maintain":false)",
          R"("maintain":true)",
          {false, true, false, true},
+         false,
          false},
         {R"("maintain":true)",
          R"("maintain":true)",
          R"("maintain":true)",
          {false, false, false, false},
+         false,
          false},
         {R"("maintain":false,"show":true)",
          R"("show":true)",
          R"("show":true)",
          {true, true, true, true},
+         true,
          true},
-        {R"("maintain":"yes","show":1)", "", R"("maintain":true)", {true, true, false, true}, false},
+        {R"("maintain":"yes","show":1)", "", R"("maintain":true)", {true, true, false, true}, false, false},
     };
     for (const Case& c : cases) {
         configure(c.dice, c.poker, c.hilo);
@@ -140,7 +146,7 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
             shown.push_back(widget(*launcher, name).isVisible());
         EXPECT_EQ(shown, c.shown) << c.dice << " " << c.poker << " " << c.hilo;
         EXPECT_EQ(launcher->getChildByName("TAI_XIU") != nullptr, c.diceOpen) << c.dice;
-        EXPECT_EQ(launcher->getChildByName("VIDEO_POKER_MINI"), nullptr);
+        EXPECT_EQ(launcher->getChildByName("VIDEO_POKER_MINI") != nullptr, c.pokerOpen) << c.poker;
         EXPECT_EQ(launcher->getChildByName("HI_LO"), nullptr);
         launcher->removeFromParent();
         waitForReplies();
@@ -170,15 +176,17 @@ TEST_F(Launcher, PickingAGameOpensItAboveTheLauncherAndPickingItAgainReplacesIt)
     EXPECT_EQ(dice, 1);
     EXPECT_NE(launcher->getChildByName("TAI_XIU"), first);
 
+    launcher->setShowGame("btnMiniPoker");
+    const auto poker = launcher->getChildByName("VIDEO_POKER_MINI");
+    ASSERT_NE(std::dynamic_pointer_cast<VideoPokerMini>(poker), nullptr);
+    EXPECT_EQ(poker->getLocalZOrder(), 2);
     const size_t children = launcher->getChildren().size();
-    for (const char* name : {"btnMiniPoker", "btnHiLo", "btnNothing"})
+    for (const char* name : {"btnHiLo", "btnNothing"})
         launcher->setShowGame(name);
     EXPECT_EQ(launcher->getChildren().size(), children);
-    for (const char* line : {"MiniGames: btnMiniPoker has no game in this build yet",
-                             "MiniGames: btnHiLo has no game in this build yet"}) {
-        const auto lines = logLines();
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-    }
+    const auto lines = logLines();
+    const char* line = "MiniGames: btnHiLo has no game in this build yet";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
 TEST_F(Launcher, AHundredGamesOpenedAndClosedLeaveNothingBehind) {

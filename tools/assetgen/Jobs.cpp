@@ -20,6 +20,7 @@ const std::vector<Job>& allJobs() {
         {"tai xiu panel", genTaiXiuPanel},
         {"mini game launcher", genMiniGameLauncher},
         {"mini game popup", genMiniGamePopup},
+        {"mini poker panel", genPokerPanel},
         {"buttons", genButtons},
         {"panels", genPanels},
         {"icons", genIcons},

@@ -41,6 +41,7 @@ void genMiniGameUi(Output& out);
 void genMiniGameLauncher(Output& out);
 void genTaiXiuPanel(Output& out);
 void genMiniGamePopup(Output& out);
+void genPokerPanel(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);
