@@ -38,7 +38,7 @@ constexpr Color3B kBitColour{225, 221, 87};
 constexpr Color3B kCountdownGreen{0, 255, 0};
 constexpr Color3B kCountdownRed{200, 0, 0};
 
-namespace names = minigame::taixiu;
+namespace names = minigame;
 constexpr const char* kCountdown = "countdown";
 constexpr const char* kWinTimer = "win";
 
@@ -293,7 +293,7 @@ void TaiXiu::touchSelect(Widget* sender) {
     if (m_btnSelectTai) m_btnSelectTai->setColor(m_nSide == kTai ? Color3B::white() : kGrey);
     if (m_btnSelectXiu) m_btnSelectXiu->setColor(m_nSide == kXiu ? Color3B::white() : kGrey);
     m_bAwaitingBetReply = true;
-    invoke(m_strHubName, names::kSetBet,
+    invoke(m_strHubName, names::kSetBetTaiXiu,
            std::to_string(m_nCurrency) + "," + std::to_string(m_nSide) + "," + std::to_string(m_lChipValue));
 }
 
@@ -310,7 +310,7 @@ void TaiXiu::touchClose() {
 }
 
 void TaiXiu::sendGetCurrentRooms() {
-    invoke(m_strHubName, names::kGetCurrentRooms, std::to_string(m_nCurrency));
+    invoke(m_strHubName, names::kGetCurrentRoomsTaiXiu, std::to_string(m_nCurrency));
 }
 
 // ---- The message line -------------------------------------------------------------------------------
@@ -351,9 +351,9 @@ int TaiXiu::onDataMiniGame(const rapidjson::Value& args, const std::string& meth
         onGameHistory(arguments);
     } else if (method == "reply") {
         onBetReply(args);
-    } else if (method == names::kTopWinner) {
+    } else if (method == names::kTaiXiuTopWinner) {
         onListReply(true, kTopCount, 0, raw);
-    } else if (method == names::kAccountHistory) {
+    } else if (method == names::kTaiXiuAccountHistory) {
         onListReply(false, kHistoryCount, 1, raw);
     }
     return 0;
@@ -397,7 +397,7 @@ void TaiXiu::tick(double dt) {
     std::snprintf(text, sizeof text, m_nRemaining > 9 ? "00:%d" : "00:0%d", m_nRemaining);
     setString(m_lblTimerWaiting, text);
     if (m_nGameStatus == 2 && m_nRemaining == kResultRequestAt) {
-        invoke(m_strHubName, names::kGetAccountResult, std::to_string(m_lSessionId));
+        invoke(m_strHubName, names::kGetAccountResultTaiXiu, std::to_string(m_lSessionId));
     } else if (m_nGameStatus == 1 && m_nRemaining <= 5) {
         setColour(m_lblTimerWaiting, kBitColour);
     }

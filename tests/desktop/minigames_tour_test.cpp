@@ -17,7 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-namespace names = minigame::taixiu;
+namespace names = minigame;
 
 class MiniGamesTour : public TourTest {
 protected:
@@ -25,7 +25,7 @@ protected:
 
     // The total on Tai in the Bit room, as the room's pushes tell it; -1 when none came.
     static int64_t taiInBit(HubWireClient& watcher) {
-        if (!watcher.callOn(minigame::kTaiXiu.hub, names::kGetCurrentRooms, "1")) return -1;
+        if (!watcher.callOn(minigame::kTaiXiu.hub, names::kGetCurrentRoomsTaiXiu, "1")) return -1;
         int64_t total = -1;
         while (auto rooms = watcher.clientCall(names::kCurrentRoomsInfo, 0ms)) {
             rapidjson::Document document;
