@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Text.h"
+#include "minigames/HiLo.h"
 #include "minigames/TaiXiu.h"
 #include "net/ProtocolNames.h"
 
@@ -122,12 +123,16 @@ void MiniGames::hide() {
 void MiniGames::setShowGame(const std::string& buttonName) {
     for (const Entry& game : kGames) {
         if (buttonName != game.button) continue;
-        if (buttonName != "btnDice") {
+        if (buttonName != "btnDice" && buttonName != "btnHiLo") {
             engine::log("MiniGames: %s has no game in this build yet", game.button);
             return;
         }
         removeChildByName(game.childName);
-        addChild(TaiXiu::create(), game.zOrder, game.childName);
+        if (buttonName == "btnHiLo") {
+            addChild(HiLo::create(), game.zOrder, game.childName);
+        } else {
+            addChild(TaiXiu::create(), game.zOrder, game.childName);
+        }
         return;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "minigames/HiLo.h"
 #include "tests/minigames/MiniGameTest.h"
 
 namespace {
@@ -108,6 +109,7 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
         const char* hilo;
         std::vector<bool> shown;  // btnDice, btnMiniPoker, btnHiLo, btnMiniGames
         bool diceOpen;
+        bool hiloOpen = false;
     };
     const Case cases[] = {
         {R"("maintain":false)",
@@ -129,6 +131,7 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
          R"("show":true)",
          R"("show":true)",
          {true, true, true, true},
+         true,
          true},
         {R"("maintain":"yes","show":1)", "", R"("maintain":true)", {true, true, false, true}, false},
     };
@@ -141,7 +144,7 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
         EXPECT_EQ(shown, c.shown) << c.dice << " " << c.poker << " " << c.hilo;
         EXPECT_EQ(launcher->getChildByName("TAI_XIU") != nullptr, c.diceOpen) << c.dice;
         EXPECT_EQ(launcher->getChildByName("VIDEO_POKER_MINI"), nullptr);
-        EXPECT_EQ(launcher->getChildByName("HI_LO"), nullptr);
+        EXPECT_EQ(launcher->getChildByName("HI_LO") != nullptr, c.hiloOpen) << c.hilo;
         launcher->removeFromParent();
         waitForReplies();
     }
@@ -167,15 +170,20 @@ TEST_F(Launcher, PickingAGameOpensItAboveTheLauncherAndPickingItAgainReplacesIt)
     EXPECT_EQ(dice, 1);
     EXPECT_NE(launcher->getChildByName("TAI_XIU"), first);
 
+    // Hi-Lo at its own z-order and name, beside the dice game.
+    launcher->setShowGame("btnHiLo");
+    waitForReplies();
+    auto hilo = launcher->getChildByName("HI_LO");
+    ASSERT_NE(std::dynamic_pointer_cast<HiLo>(hilo), nullptr);
+    EXPECT_EQ(hilo->getLocalZOrder(), 3);
+
     const size_t children = launcher->getChildren().size();
-    for (const char* name : {"btnMiniPoker", "btnHiLo", "btnNothing"})
+    for (const char* name : {"btnMiniPoker", "btnNothing"})
         launcher->setShowGame(name);
     EXPECT_EQ(launcher->getChildren().size(), children);
-    for (const char* line : {"MiniGames: btnMiniPoker has no game in this build yet",
-                             "MiniGames: btnHiLo has no game in this build yet"}) {
-        const auto lines = logLines();
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-    }
+    const auto lines = logLines();
+    const char* line = "MiniGames: btnMiniPoker has no game in this build yet";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
 TEST_F(Launcher, AHundredGamesOpenedAndClosedLeaveNothingBehind) {

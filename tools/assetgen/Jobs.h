@@ -41,6 +41,8 @@ void genMiniGameUi(Output& out);
 void genMiniGameLauncher(Output& out);
 void genTaiXiuPanel(Output& out);
 void genMiniGamePopup(Output& out);
+// art/HiLoPanel.cpp
+void genHiLoPanel(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);
