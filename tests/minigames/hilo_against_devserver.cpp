@@ -8,6 +8,7 @@
 
 #include "app/DottedNumber.h"
 #include "minigames/HiLo.h"
+#include "minigames/Popup.h"
 #include "tests/minigames/MiniGameTest.h"
 
 namespace {
@@ -171,6 +172,32 @@ TEST_F(HiLoAgainstDevServer, ATurnSurvivesTheConnectionAndTheGameClosingWithItsC
     ASSERT_TRUE(waitForAnswers());
     EXPECT_EQ(g_lTotalBit, bit + prize);
     EXPECT_EQ(game->getStep(), 0);
+}
+
+TEST_F(HiLoAgainstDevServer, TheHistoryIsOneFetchAndTheTopListTwoEachEndingInItsPopup) {
+    auto home = loggedInHome();
+    auto game = openHiLo(*home);
+    ASSERT_NE(game, nullptr);
+    struct Case {
+        const char* button;
+        int requests;
+        const char* title;
+    };
+    for (const Case& c : {Case{"btnHistory", 1, "LỊCH SỬ CHƠI"}, Case{"btnRank", 2, "TOP THẮNG LỚN"}}) {
+        const int sent = g_nMiniGameIndexWs;
+        tap(widget(*game, c.button));
+        EXPECT_NE(game->getChildByTag(kTagLoading), nullptr) << c.button;
+        ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(kTagLoading) == nullptr; })) << c.button;
+        EXPECT_EQ(g_nMiniGameIndexWs - sent, c.requests) << c.button;
+        std::shared_ptr<Popup> popup;
+        for (const auto& child : game->getChildren())
+            if (auto found = std::dynamic_pointer_cast<Popup>(child)) popup = found;
+        ASSERT_NE(popup, nullptr) << c.button;
+        EXPECT_EQ(popup->getLocalZOrder(), RefMiniGames::kZOrderPopup);
+        EXPECT_EQ(textOf(*popup, "lblTitle"), c.title);
+        popup->removeFromParent();
+        ASSERT_TRUE(waitForAnswers());
+    }
 }
 
 }  // namespace
