@@ -359,7 +359,9 @@ TEST_F(HiLoTest, ASavedTurnWithNoTimeLeftMovesAtOnce) {
                   R"(,"currentTurnId":31,"currentBetValue":1000,"currentRoomId":1,"currentBetType":1,)" +
                   c.rates + R"(,"currentCardData":"5","currentAces":"","remainTime":0)");
         EXPECT_EQ(game->getStepKind(), c.stepKind) << c.step;
-        if (c.direction >= 0) EXPECT_EQ(game->getDirection(), c.direction) << c.rates;
+        if (c.direction >= 0) {
+            EXPECT_EQ(game->getDirection(), c.direction) << c.rates;
+        }
         EXPECT_FALSE(part("btnUp").isTouchEnabled()) << "the move is under way";
         testsupport::advance(2);
         EXPECT_EQ(text("lblTimer"), "02:00");
