@@ -1,5 +1,5 @@
-// The Hi-Lo tour (scripts/tours/hilo.txt) played as CI plays it: demo1's deck forced, the turn
-// played over the slot screen in virtual time.
+// The Hi-Lo tour (scripts/tours/hilo.txt) played as CI plays it: the decks forced, two turns (the
+// prize taken, then the jackpot) played over the slot screen in virtual time.
 #include "tests/desktop/TourTest.h"
 
 namespace {
@@ -7,8 +7,10 @@ namespace {
 class HiLoTour : public TourTest {};
 
 TEST_F(HiLoTour, PlaysATurnOverTheSlotScreen) {
+    // demo1's own deck plays the first turn, anyone's the second.
     ASSERT_EQ(get(base() + "/dev/cardslot/cards?cards=0,5,2&account=demo1").status, 200);
-    EXPECT_GE(playTour("hilo"), 5u);
+    ASSERT_EQ(get(base() + "/dev/cardslot/cards?cards=12,0,25,1,38").status, 200);
+    EXPECT_GE(playTour("hilo"), 6u);
 }
 
 }  // namespace

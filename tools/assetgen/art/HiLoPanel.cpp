@@ -87,14 +87,26 @@ void genHiLoPanel(Output& out) {
         out.png("MiniGames/hilo/bg.png", img);
     }
     {
-        // The frame round the card strip: a gold rim, a dark inside.
+        // The frame round the card strip: a gold rim round a card's back.
         const int W = 115, H = 149;
         Image img(W, H);
         Rect r{2, 2, W - 4.f, H - 4.f};
         Mask m = Mask::fill(W, H, Path().roundRect(r, 12));
         dropShadow(img, m, 4, {0, 3}, 0.6f);
         img.fill(m, *goldFill(r));
-        img.fill(m.shrunk(5), hex(0x050b1c));
+        // Inside, the back of a card (seen while no card is dealt): a red lattice in a white border.
+        Mask back = m.shrunk(5);
+        img.fill(back, hex(0xf4f0e8));
+        Mask field = back.shrunk(5);
+        img.fill(field, hex(0xa01020));
+        Path lattice;
+        for (int k = -H; k < W + H; k += 9) {
+            lattice.stroke({{float(k), 0}, {float(k + H), float(H)}}, 1.2f);
+            lattice.stroke({{float(k), float(H)}, {float(k + H), 0}}, 1.2f);
+        }
+        Mask lm = Mask::fill(W, H, lattice);
+        lm.intersect(field);
+        img.fill(lm, hex(0xffd0a0), 0.55f);
         out.png("MiniGames/hilo/cardFrame.png", img);
     }
     {
