@@ -411,27 +411,27 @@ void HiLo::showRates() {
 
 void HiLo::touchPlay() {
     if (const char* refused = refusal(Move::Play, m_nStep)) return setMessage(refused, true);
-    bet();
+    SetBetHiLo();
 }
 
 void HiLo::touchUp() {
     if (const char* refused = refusal(Move::Higher, m_nStep)) return setMessage(refused, true);
     m_nDirection = 1;
     m_nStepKind = kGuess;
-    bet();
+    SetBetHiLo();
 }
 
 void HiLo::touchDown() {
     if (const char* refused = refusal(Move::Lower, m_nStep)) return setMessage(refused, true);
     m_nDirection = 0;
     m_nStepKind = kGuess;
-    bet();
+    SetBetHiLo();
 }
 
 void HiLo::touchNewTurn() {
     if (const char* refused = refusal(Move::NewTurn, m_nStep)) return setMessage(refused, true);
     m_nStepKind = kTake;
-    bet();
+    SetBetHiLo();
 }
 
 void HiLo::touchBit() {
@@ -470,7 +470,7 @@ void HiLo::touchClose() {
     closeMiniGame();
 }
 
-void HiLo::bet() {
+void HiLo::SetBetHiLo() {
     unschedule(kLostTimer);
     setTouchable(m_panelPlay, false);
     touchableNewTurn(false);
@@ -496,7 +496,7 @@ void HiLo::autoGuess() {
         m_nDirection = engine::Random::instance().range(0, 1);
     }
     m_nStepKind = kGuess;
-    bet();
+    SetBetHiLo();
 }
 
 // ---- Invocations ------------------------------------------------------------------------------------
@@ -596,7 +596,7 @@ void HiLo::onAccountInfo(const JsonReader& args) {
             autoGuess();
         } else {
             m_nStepKind = kTake;
-            bet();
+            SetBetHiLo();
         }
     }
     enableRooms(false);
@@ -737,7 +737,7 @@ void HiLo::tick() {
     stopCountdown();
     if (m_nStep > 1) {
         m_nStepKind = kTake;
-        bet();
+        SetBetHiLo();
     } else {
         autoGuess();
     }
@@ -779,7 +779,7 @@ void HiLo::endWin() {
     // The jackpot ended the turn on the server: the take the new-turn button sends closes it here.
     m_bEndingJackpot = true;
     m_nStepKind = kTake;
-    bet();
+    SetBetHiLo();
 }
 
 void HiLo::reset() {

@@ -111,7 +111,8 @@ private:
     void showTurnId(int64_t turnId);
     void showCurrentValue(int64_t value);
     void showRates();
-    void bet();
+    // Sends the bet of the step kind held (Play, guess or take), the controls disabled meanwhile.
+    void SetBetHiLo();
     void autoGuess();
 
     void onOpened();

@@ -200,4 +200,27 @@ TEST_F(HiLoAgainstDevServer, TheHistoryIsOneFetchAndTheTopListTwoEachEndingInIts
     }
 }
 
+TEST_F(HiLoAgainstDevServer, BesideTheDiceGameOnTheOneConnectionClosingHiLoLeavesTheDiceGamePlaying) {
+    auto home = loggedInHome();
+    auto dice = openDice(*home);
+    ASSERT_NE(dice, nullptr);
+    const auto connection = g_miniGameWebSocket;
+    auto game = openHiLo(*home);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(g_miniGameWebSocket, connection) << "one connection for both";
+    const int64_t bit = g_lTotalBit;
+    move(*game, "panelPlay");
+    EXPECT_EQ(game->getStep(), 1);
+    EXPECT_EQ(dice->getGameStatus(), 1) << "the dice game heard nothing of it";
+    game->touchClose();
+    EXPECT_EQ(launcherOf(*home).getChildByName("HI_LO"), nullptr);
+    ASSERT_TRUE(waitForAnswers());
+    tap(widget(*dice, "btnBetValue_2"));
+    tap(widget(*dice, "btnSelectTai"));
+    ASSERT_TRUE(waitForAnswers());
+    EXPECT_EQ(textOf(*dice, "lblMessage"), "Đặt thành công");
+    EXPECT_EQ(g_lTotalBit, bit - 1000 - 1000) << "Hi-Lo's stake, then the dice bet";
+    EXPECT_EQ(labelText(*home, "lblTotalStar"), formatDotted(bit - 2000));
+}
+
 }  // namespace
