@@ -336,6 +336,7 @@ void HiLo::titleRooms() {
 
 void HiLo::selectCurrency(int currency) {
     m_nCurrency = currency;
+    setColour(m_lblMoneyWin, amountColour(currency));
     titleRooms();
     choose(m_btnSao, currency == BIT);
     choose(m_btnDa, currency == BAC);

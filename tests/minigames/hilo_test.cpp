@@ -301,6 +301,14 @@ TEST_F(HiLoTest, EachRefusalSaysItsMessageAndResets) {
     betReply(R"("responseStatus":"1")");
     EXPECT_EQ(game->getStep(), 1);
     EXPECT_FALSE(part("panelPlay").isTouchEnabled());
+    // A result without a card: stored, and the game keeps waiting, its controls off, no countdown.
+    betReply(R"("responseStatus":1,"prizeValue":1500,"betValue":1500,"step":2,"turnId":77)");
+    EXPECT_EQ(game->getStep(), 2);
+    EXPECT_FALSE(game->isRolling());
+    testsupport::advance(HiLo::kRollSeconds + 2);
+    EXPECT_FALSE(part("btnUp").isTouchEnabled());
+    EXPECT_FALSE(part("btnLuotMoi").isTouchEnabled());
+    EXPECT_EQ(text("lblTimer"), "02:00");
 }
 
 TEST_F(HiLoTest, AcesFlyIntoTheThreeSlotsAndAFourthIsNotCollected) {
@@ -331,6 +339,7 @@ TEST_F(HiLoTest, ASavedTurnComesBackWithItsCardRoomCurrencyRatesAndTime) {
     EXPECT_EQ(game->getRoomId(), 4);
     EXPECT_EQ(game->getCurrency(), BAC);
     EXPECT_EQ(part("btnDa").getColor(), Color3B::white());
+    EXPECT_EQ(minigametest::colourOf(*game, "lblMoneyWin"), Color3B::white()) << "a win in Bac";
     EXPECT_EQ(text("lblTurnID"), "@31");
     EXPECT_EQ(text("lblCurrentValue"), "1.030.000");
     EXPECT_EQ(text("lblBetRateUp"), "1.287.500");
