@@ -223,4 +223,39 @@ TEST_F(HiLoAgainstDevServer, BesideTheDiceGameOnTheOneConnectionClosingHiLoLeave
     EXPECT_EQ(labelText(*home, "lblTotalStar"), formatDotted(bit - 2000));
 }
 
+TEST_F(HiLoAgainstDevServer, WhenAStepRunsOutTheClientOrTheServerMovesAndTheGameFollows) {
+    auto home = loggedInHome();
+    auto game = openHiLo(*home);
+    ASSERT_NE(game, nullptr);
+    int64_t bit = g_lTotalBit;
+
+    // The client's countdown ends at step 2: it takes the prize itself.
+    forceCards("0,5");
+    move(*game, "panelPlay");
+    move(*game, "btnUp");
+    ASSERT_EQ(game->getStep(), 2);
+    const int prize = game->getBetValue();
+    testsupport::advance(HiLo::kStepSeconds);
+    ASSERT_TRUE(waitForAnswers());
+    EXPECT_EQ(text(*game, "lblMoneyWin"), "+" + formatDotted(prize) + " BIT");
+    EXPECT_EQ(g_lTotalBit, bit - 1000 + prize);
+    EXPECT_EQ(game->getStep(), 0);
+
+    // The server's limit at step 1: it guesses the only side offered (higher from a two).
+    bit = g_lTotalBit;
+    forceCards("0,5");
+    move(*game, "panelPlay");
+    devGet("/dev/cardslot/expire?account=demo1");
+    ASSERT_TRUE(stepUntil([&] { return game->getStep() == 2; }));
+    testsupport::advance(HiLo::kRollSeconds);
+    EXPECT_EQ(game->getCardId(), 5);
+    EXPECT_TRUE(widget(*game, "btnLuotMoi").isTouchEnabled());
+
+    // At step 2 it takes the prize: the game goes idle.
+    devGet("/dev/cardslot/expire?account=demo1");
+    ASSERT_TRUE(stepUntil([&] { return game->getStep() == 0; }));
+    EXPECT_TRUE(widget(*game, "panelPlay").isTouchEnabled());
+    EXPECT_EQ(text(*game, "lblCurrentValue"), "1.000");
+}
+
 }  // namespace
