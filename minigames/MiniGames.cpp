@@ -11,26 +11,32 @@
 #include "engine/action/ScaleTo.h"
 #include "engine/action/Sequence.h"
 #include "engine/action/Spawn.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Text.h"
+#include "minigames/HiLo.h"
 #include "minigames/TaiXiu.h"
 #include "minigames/VideoPokerMini.h"
 #include "net/ProtocolNames.h"
 
 namespace {
 
-// A game of the list: its button, its configuration key and the name and z-order of its panel.
+// A game of the list: its button, its configuration key, the name and z-order of its panel, and a
+// fresh instance of it.
 struct Entry {
     const char* button;
     const char* configKey;
     const char* childName;
     int zOrder;
+    std::shared_ptr<RefMiniGames> (*create)();
 };
+template <class Game>
+std::shared_ptr<RefMiniGames> make() {
+    return Game::create();
+}
 constexpr Entry kGames[] = {
-    {"btnDice", minigame::kTaiXiu.configKey, "TAI_XIU", 1},
-    {"btnMiniPoker", minigame::kPokerSlot.configKey, "VIDEO_POKER_MINI", 2},
-    {"btnHiLo", minigame::kCardSlot.configKey, "HI_LO", 3},
+    {"btnDice", minigame::kTaiXiu.configKey, "TAI_XIU", 1, &make<TaiXiu>},
+    {"btnMiniPoker", minigame::kPokerSlot.configKey, "VIDEO_POKER_MINI", 2, &make<VideoPokerMini>},
+    {"btnHiLo", minigame::kCardSlot.configKey, "HI_LO", 3, &make<HiLo>},
 };
 
 }  // namespace
@@ -123,17 +129,8 @@ void MiniGames::hide() {
 void MiniGames::setShowGame(const std::string& buttonName) {
     for (const Entry& game : kGames) {
         if (buttonName != game.button) continue;
-        if (buttonName == "btnMiniPoker") {
-            removeChildByName(game.childName);
-            addChild(VideoPokerMini::create(), game.zOrder, game.childName);
-            return;
-        }
-        if (buttonName != "btnDice") {
-            engine::log("MiniGames: %s has no game in this build yet", game.button);
-            return;
-        }
         removeChildByName(game.childName);
-        addChild(TaiXiu::create(), game.zOrder, game.childName);
+        addChild(game.create(), game.zOrder, game.childName);
         return;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "minigames/HiLo.h"
 #include "minigames/VideoPokerMini.h"
 #include "tests/minigames/MiniGameTest.h"
 
@@ -110,6 +111,7 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
         std::vector<bool> shown;  // btnDice, btnMiniPoker, btnHiLo, btnMiniGames
         bool diceOpen;
         bool pokerOpen;
+        bool hiloOpen;
     };
     const Case cases[] = {
         {R"("maintain":false)",
@@ -117,11 +119,13 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
          R"("maintain":false)",
          {true, true, true, true},
          false,
+         false,
          false},
         {R"("maintain":true)",
          R"("maintain":false)",
          R"("maintain":true)",
          {false, true, false, true},
+         false,
          false,
          false},
         {R"("maintain":true)",
@@ -129,14 +133,22 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
          R"("maintain":true)",
          {false, false, false, false},
          false,
+         false,
          false},
         {R"("maintain":false,"show":true)",
          R"("show":true)",
          R"("show":true)",
          {true, true, true, true},
          true,
+         true,
          true},
-        {R"("maintain":"yes","show":1)", "", R"("maintain":true)", {true, true, false, true}, false, false},
+        {R"("maintain":"yes","show":1)",
+         "",
+         R"("maintain":true)",
+         {true, true, false, true},
+         false,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         configure(c.dice, c.poker, c.hilo);
@@ -147,7 +159,7 @@ TEST_F(Launcher, TheConfigurationSaysWhichGamesAreOfferedAndWhichOpenAtOnce) {
         EXPECT_EQ(shown, c.shown) << c.dice << " " << c.poker << " " << c.hilo;
         EXPECT_EQ(launcher->getChildByName("TAI_XIU") != nullptr, c.diceOpen) << c.dice;
         EXPECT_EQ(launcher->getChildByName("VIDEO_POKER_MINI") != nullptr, c.pokerOpen) << c.poker;
-        EXPECT_EQ(launcher->getChildByName("HI_LO"), nullptr);
+        EXPECT_EQ(launcher->getChildByName("HI_LO") != nullptr, c.hiloOpen) << c.hilo;
         launcher->removeFromParent();
         waitForReplies();
     }
@@ -180,13 +192,15 @@ TEST_F(Launcher, PickingAGameOpensItAboveTheLauncherAndPickingItAgainReplacesIt)
     const auto poker = launcher->getChildByName("VIDEO_POKER_MINI");
     ASSERT_NE(std::dynamic_pointer_cast<VideoPokerMini>(poker), nullptr);
     EXPECT_EQ(poker->getLocalZOrder(), 2);
+    // Hi-Lo at its own z-order and name, beside the other two.
+    launcher->setShowGame("btnHiLo");
+    waitForReplies();
+    const auto hilo = launcher->getChildByName("HI_LO");
+    ASSERT_NE(std::dynamic_pointer_cast<HiLo>(hilo), nullptr);
+    EXPECT_EQ(hilo->getLocalZOrder(), 3);
     const size_t children = launcher->getChildren().size();
-    for (const char* name : {"btnHiLo", "btnNothing"})
-        launcher->setShowGame(name);
-    EXPECT_EQ(launcher->getChildren().size(), children);
-    const auto lines = logLines();
-    const char* line = "MiniGames: btnHiLo has no game in this build yet";
-    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    launcher->setShowGame("btnNothing");
+    EXPECT_EQ(launcher->getChildren().size(), children) << "a name that is no game opens nothing";
 }
 
 TEST_F(Launcher, AHundredGamesOpenedAndClosedLeaveNothingBehind) {

@@ -18,6 +18,7 @@ const std::vector<Job>& allJobs() {
         {"slot ui", genSlotUi},
         {"mini game ui", genMiniGameUi},
         {"tai xiu panel", genTaiXiuPanel},
+        {"hi-lo panel", genHiLoPanel},
         {"mini game launcher", genMiniGameLauncher},
         {"mini game popup", genMiniGamePopup},
         {"mini poker panel", genPokerPanel},

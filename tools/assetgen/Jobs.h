@@ -42,6 +42,8 @@ void genMiniGameLauncher(Output& out);
 void genTaiXiuPanel(Output& out);
 void genMiniGamePopup(Output& out);
 void genPokerPanel(Output& out);
+// art/HiLoPanel.cpp
+void genHiLoPanel(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);
