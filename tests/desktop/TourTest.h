@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -57,11 +58,17 @@ protected:
         std::ifstream tour(tourFile(name));
         for (std::string line; std::getline(tour, line);)
             if (line.rfind("shot ", 0) == 0) expected.insert(line.substr(5));
+        // For a look at them: VANTOR_TOUR_SHOTS=folder keeps the screenshots there.
+        const char* keep = std::getenv("VANTOR_TOUR_SHOTS");
+        if (keep) std::filesystem::create_directories(keep);
         for (const auto& shot : expected) {
             const auto file = m_dir / shot;
             EXPECT_TRUE(std::filesystem::exists(file)) << shot << "\n" << output;
             if (std::filesystem::exists(file)) {
                 EXPECT_GT(std::filesystem::file_size(file), 10000u) << shot;
+                if (keep)
+                    std::filesystem::copy_file(file, std::filesystem::path(keep) / (name + "-" + shot),
+                                               std::filesystem::copy_options::overwrite_existing);
             }
         }
         return expected.size();

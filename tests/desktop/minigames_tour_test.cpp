@@ -61,14 +61,6 @@ TEST_F(MiniGamesTour, PlaysARoundFromTheLobbyAndOverTheRollingReels) {
     });
     EXPECT_GE(playTour("minigames"), 8u);
     tourOver = true;
-    // For a look at them: VANTOR_TOUR_SHOTS=folder keeps the screenshots there.
-    if (const char* keep = std::getenv("VANTOR_TOUR_SHOTS")) {
-        std::filesystem::create_directories(keep);
-        for (const auto& file : std::filesystem::directory_iterator(m_dir))
-            if (file.path().extension() == ".png")
-                std::filesystem::copy_file(file.path(), std::filesystem::path(keep) / file.path().filename(),
-                                           std::filesystem::copy_options::overwrite_existing);
-    }
     conductor.join();
     EXPECT_TRUE(roundEnded);
 }
