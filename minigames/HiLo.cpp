@@ -381,7 +381,9 @@ void HiLo::showTurnId(int64_t turnId) {
         setString(m_lblTurnID, "");
         return;
     }
-    setString(m_lblTurnID, "@" + std::to_string(turnId));
+    std::string text = "@";  // appended: GCC 12 takes "@" + text for an overlapping copy
+    text += std::to_string(turnId);
+    setString(m_lblTurnID, text);
 }
 
 void HiLo::showCurrentValue(int64_t value) {
