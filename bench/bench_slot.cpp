@@ -14,8 +14,10 @@
 // to the next window are untimed too. Only the frames inside the windows count (manual time).
 //
 // The "WithDiceGame" cases are the same mid-roll frames for a player logged in with the full lobby,
-// with the dice game (TaiXiu) open over the reels from the screen's mini-game launcher, its
-// betting countdown ticking (its connection is never opened: it sends nothing).
+// with the dice game (TaiXiu) open over the reels from the screen's mini-game launcher, its betting
+// countdown ticking and its dice rolling in the bowl through the window (its connection is never
+// opened: it sends nothing). The "WithThreeGames" cases open mini poker and Hi-Lo over it too, both
+// waiting for their connection.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,11 +80,12 @@ constexpr Window kMidRoll{1.25, 1.75, 3.75};
 // and the line-by-line display starts; a press then cancels the lines still to be shown.
 constexpr Window kMidSummary{3.75, 4.25, 5.05};
 
-enum class Over { Nothing, DiceGame };
+enum class Over { Nothing, DiceGame, ThreeGames };
 
 class SlotScreen {
 public:
-    SlotScreen(std::string result, Window window, Over over = Over::Nothing) : m_window(window) {
+    SlotScreen(std::string result, Window window, Over over = Over::Nothing)
+        : m_window(window), m_over(over) {
         m_result.Parse(result.c_str(), result.size());
         if (m_result.HasParseError()) throw std::runtime_error("bench_slot: bad result object");
         // The screen's few log lines (parts not in this build yet) would clutter the figures.
@@ -91,11 +94,13 @@ public:
         resetSessionState();
         g_nTypeRoom = kPaidRoom;
         g_lTotalBit = 1000000;
-        if (over == Over::DiceGame) {
+        if (over != Over::Nothing) {
             // A player of the full lobby: the screen adds the launcher (and the notice strip).
             g_nMyAccountId = 7;
             g_bNewVersion = true;
-            config::load(R"({"taixiu":{"url":"","hub":"taiXiuHub","maintain":false,"show":false}})");
+            config::load(R"({"taixiu":{"url":"","hub":"taiXiuHub","maintain":false,"show":false},)"
+                         R"("pokerslot":{"url":"","hub":"miniPokerHub","maintain":false,"show":false},)"
+                         R"("cardslot":{"url":"","hub":"hiLoHub","maintain":false,"show":false}})");
         }
 
         Director& director = Director::instance();
@@ -109,7 +114,8 @@ public:
         if (!m_screen) throw std::runtime_error("bench_slot: the slot screen did not build");
         m_spinButton = m_screen->getMainPanel()->getChildByNameRecursive("btnSpin");
         if (!m_spinButton) throw std::runtime_error("bench_slot: the slot screen has no spin button");
-        if (over == Over::DiceGame) openDiceGame();
+        if (over != Over::Nothing) openDiceGame();
+        if (over == Over::ThreeGames) openOtherGames();
         director.step(kFrameSeconds);
         spinAndAdvanceTo(m_window.from);
         // The renderer makes its copies of the textures at their first draw, not in a window.
@@ -160,6 +166,16 @@ private:
             R"("RemainBetting":3600,"RemainWaiting":0}]}]})");
     }
 
+    void openOtherGames() {
+        auto launcher = std::dynamic_pointer_cast<MiniGames>(m_screen->getChildByTag(MiniGames::kTag));
+        for (const auto& [button, child] :
+             {std::pair{"btnMiniPoker", "VIDEO_POKER_MINI"}, std::pair{"btnHiLo", "HI_LO"}}) {
+            launcher->setShowGame(button);
+            if (!launcher->getChildByName(child))
+                throw std::runtime_error("bench_slot: a mini game did not open");
+        }
+    }
+
     void spinAndAdvanceTo(double seconds) {
         if (m_screen->session().spinning)
             throw std::runtime_error("bench_slot: the screen is still spinning");
@@ -168,6 +184,14 @@ private:
         m_screen->setResultSpin(m_result);
         ++m_spins;
         m_clock = 0;
+        if (m_over != Over::Nothing) {
+            // The dice roll in the bowl (1.46 s) from just before the window to past its end.
+            advanceTo(seconds - 0.1);
+            engine::EventDispatcher::instance().dispatchCustomEvent(
+                events::kOnMiniGameSocket,
+                R"({"M":[{"H":"taiXiuHub","M":"currentResult","A":[{"Dice1":6,"Dice2":5,"Dice3":4,)"
+                R"("LocationIDWin":2}]}]})");
+        }
         advanceTo(seconds);
     }
 
@@ -187,6 +211,7 @@ private:
     }
 
     Window m_window;
+    Over m_over;
     rapidjson::Document m_result;
     engine::LogSink m_previousSink;
     std::unique_ptr<engine::Renderer> m_renderer;
@@ -308,6 +333,12 @@ void BM_RollWithDiceGameStep(benchmark::State& state) {
 void BM_RollWithDiceGameFrame(benchmark::State& state) {
     runFrames(state, noLines(), kMidRoll, Over::DiceGame);
 }
+void BM_RollWithThreeGamesStep(benchmark::State& state) {
+    runSteps(state, noLines(), kMidRoll, Over::ThreeGames);
+}
+void BM_RollWithThreeGamesFrame(benchmark::State& state) {
+    runFrames(state, noLines(), kMidRoll, Over::ThreeGames);
+}
 void BM_WinSummaryStep(benchmark::State& state) {
     runSteps(state, threeLines(), kMidSummary);
 }
@@ -335,6 +366,8 @@ void registerAll() {
         {"BM_RollDraw", BM_RollDraw, benchmark::kMillisecond, 10},
         {"BM_RollWithDiceGameStep", BM_RollWithDiceGameStep, benchmark::kMicrosecond, 100},
         {"BM_RollWithDiceGameFrame", BM_RollWithDiceGameFrame, benchmark::kMillisecond, 10},
+        {"BM_RollWithThreeGamesStep", BM_RollWithThreeGamesStep, benchmark::kMicrosecond, 100},
+        {"BM_RollWithThreeGamesFrame", BM_RollWithThreeGamesFrame, benchmark::kMillisecond, 10},
         {"BM_WinSummaryStep", BM_WinSummaryStep, benchmark::kMicrosecond, 100},
         {"BM_WinSummaryFrame", BM_WinSummaryFrame, benchmark::kMillisecond, 4},
     };
