@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "app/Sound.h"
 #include "engine/base/Log.h"
@@ -41,28 +42,24 @@ std::shared_ptr<engine::ui::Widget> bindTouch(engine::ui::Widget& panel, const c
 
 // A button's click: when a touch on the widget ends, the click sound and then `handler` on `screen`,
 // while the screen lives (weak, as weakTouch). A button whose handler plays no click sound, or
-// plays it later, is bound with weakTouch instead.
-template <class Screen>
-engine::ui::Widget::TouchCallback weakClick(Screen& screen,
-                                            void (Screen::*handler)(engine::ui::Widget* sender)) {
-    return
-        [weak = engine::weakSelf(screen), handler](engine::ui::Widget* sender, engine::ui::TouchPhase phase) {
-            if (phase != engine::ui::TouchPhase::Ended) return;
-            const auto self = weak.lock();
-            if (!self) return;
-            playSound(1);
-            ((*self).*handler)(sender);
-        };
-}
+// plays it later, is bound with weakTouch instead; a screen that plays no sounds at all (the mini
+// games) binds its buttons with bindSilentClick.
+enum class ClickSound { Play, None };
 
-template <class Screen>
-engine::ui::Widget::TouchCallback weakClick(Screen& screen, void (Screen::*handler)()) {
-    return [weak = engine::weakSelf(screen), handler](engine::ui::Widget*, engine::ui::TouchPhase phase) {
+template <class Screen, class Handler>
+engine::ui::Widget::TouchCallback weakClick(Screen& screen, Handler handler,
+                                            ClickSound sound = ClickSound::Play) {
+    return [weak = engine::weakSelf(screen), handler, sound](engine::ui::Widget* sender,
+                                                             engine::ui::TouchPhase phase) {
         if (phase != engine::ui::TouchPhase::Ended) return;
         const auto self = weak.lock();
         if (!self) return;
-        playSound(1);
-        ((*self).*handler)();
+        if (sound == ClickSound::Play) playSound(1);
+        if constexpr (std::is_invocable_v<Handler, Screen&, engine::ui::Widget*>) {
+            ((*self).*handler)(sender);
+        } else {
+            ((*self).*handler)();
+        }
     };
 }
 
@@ -71,6 +68,13 @@ template <class Screen, class Handler>
 std::shared_ptr<engine::ui::Widget> bindClick(engine::ui::Widget& panel, const char* name, Screen& screen,
                                               Handler handler) {
     return bindCallback(panel, name, weakClick(screen, handler));
+}
+
+// The same without the click sound.
+template <class Screen, class Handler>
+std::shared_ptr<engine::ui::Widget> bindSilentClick(engine::ui::Widget& panel, const char* name,
+                                                    Screen& screen, Handler handler) {
+    return bindCallback(panel, name, weakClick(screen, handler, ClickSound::None));
 }
 
 // An edit box of the portal forms standing in for `placeholder`: nine-slice `background`,

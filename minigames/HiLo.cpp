@@ -150,23 +150,6 @@ engine::Vec2 positionIn(const Widget& widget, const engine::Node& to) {
     return parent ? pointIn(*parent, widget.getPosition(), to) : widget.getPosition();
 }
 
-// A button of the game: `handler` when a touch on it ends, while the game lives. The game plays no
-// sounds, not even the click of the other screens' buttons.
-template <class Handler>
-std::shared_ptr<Widget> bindButton(Widget& root, const char* name, HiLo& game, Handler handler) {
-    return bindCallback(root, name,
-                        [weak = engine::weakSelf(game), handler](Widget* sender, TouchPhase phase) {
-                            if (phase != TouchPhase::Ended) return;
-                            const auto self = weak.lock();
-                            if (!self) return;
-                            if constexpr (std::is_invocable_v<Handler, HiLo&, Widget*>) {
-                                ((*self).*handler)(sender);
-                            } else {
-                                ((*self).*handler)();
-                            }
-                        });
-}
-
 }  // namespace
 
 std::shared_ptr<HiLo> HiLo::create() {
@@ -256,7 +239,7 @@ void HiLo::build() {
     auto find = [&root](const char* name) { return root.getChildByNameRecursive(name); };
     auto text = [&root](const char* name) { return root.getChildByNameRecursive<Text>(name); };
     m_panelGame = find("panelGame");
-    m_panelPlay = bindButton(root, "panelPlay", *this, &HiLo::touchPlay);
+    m_panelPlay = bindSilentClick(root, "panelPlay", *this, &HiLo::touchPlay);
     m_panelCards = find("panelCards");
     m_imgBgUp = find("imgBgUp");
     m_imgBgDown = find("imgBgDown");
@@ -268,17 +251,18 @@ void HiLo::build() {
     m_lblTurnID = text("lblTurnID");
     m_lblTimer = text("lblTimer");
     m_lblMessage = text("lblMessage");
-    m_btnRank = bindButton(root, "btnRank", *this, &HiLo::touchRank);
-    m_btnHistory = bindButton(root, "btnHistory", *this, &HiLo::touchHistory);
+    m_btnRank = bindSilentClick(root, "btnRank", *this, &HiLo::touchRank);
+    m_btnHistory = bindSilentClick(root, "btnHistory", *this, &HiLo::touchHistory);
     setShown(find("btnHelp"), false);
-    bindButton(root, "btnClose", *this, &HiLo::touchClose);
-    m_btnSao = bindButton(root, "btnSao", *this, &HiLo::touchBit);
-    m_btnDa = bindButton(root, "btnDa", *this, &HiLo::touchBac);
-    m_btnUp = bindButton(root, "btnUp", *this, &HiLo::touchUp);
-    m_btnDown = bindButton(root, "btnDown", *this, &HiLo::touchDown);
-    m_btnLuotMoi = bindButton(root, "btnLuotMoi", *this, &HiLo::touchNewTurn);
+    bindSilentClick(root, "btnClose", *this, &HiLo::touchClose);
+    m_btnSao = bindSilentClick(root, "btnSao", *this, &HiLo::touchBit);
+    m_btnDa = bindSilentClick(root, "btnDa", *this, &HiLo::touchBac);
+    m_btnUp = bindSilentClick(root, "btnUp", *this, &HiLo::touchUp);
+    m_btnDown = bindSilentClick(root, "btnDown", *this, &HiLo::touchDown);
+    m_btnLuotMoi = bindSilentClick(root, "btnLuotMoi", *this, &HiLo::touchNewTurn);
     for (int i = 0; i < kRoomCount; ++i)
-        m_btnRoom[i] = bindButton(root, ("btnRoom" + std::to_string(i)).c_str(), *this, &HiLo::touchRoom);
+        m_btnRoom[i] =
+            bindSilentClick(root, ("btnRoom" + std::to_string(i)).c_str(), *this, &HiLo::touchRoom);
     m_panelWin = find("panelWin");
     m_imgWin = find("imgWin");
     m_lblJackPotWin = text("lblJackPotWin");

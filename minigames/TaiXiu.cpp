@@ -112,23 +112,6 @@ void choose(const std::shared_ptr<Widget>& widget, bool chosen, Color3B dimmed) 
     widget->setTouchEnabled(!chosen);
 }
 
-// A button of the game: `handler` when a touch on it ends, while the game lives. The game plays no
-// sounds, not even the click of the other screens' buttons.
-template <class Handler>
-std::shared_ptr<Widget> bindButton(Widget& root, const char* name, TaiXiu& game, Handler handler) {
-    return bindCallback(root, name,
-                        [weak = engine::weakSelf(game), handler](Widget* sender, TouchPhase phase) {
-                            if (phase != TouchPhase::Ended) return;
-                            const auto self = weak.lock();
-                            if (!self) return;
-                            if constexpr (std::is_invocable_v<Handler, TaiXiu&, Widget*>) {
-                                ((*self).*handler)(sender);
-                            } else {
-                                ((*self).*handler)();
-                            }
-                        });
-}
-
 // A point of `from`'s parent space in `to`'s space.
 engine::Vec2 positionIn(const Widget& from, const engine::Node& to) {
     const engine::Node* parent = from.getParent();
@@ -188,19 +171,19 @@ void TaiXiu::build() {
         m_imgDice[i] = find(("imgDice" + std::to_string(i + 1)).c_str());
         setShown(m_imgDice[i], false);
     }
-    m_btnBac = bindButton(root, "btnBac", *this, &TaiXiu::touchBac);
-    m_btnBit = bindButton(root, "btnBit", *this, &TaiXiu::touchBit);
+    m_btnBac = bindSilentClick(root, "btnBac", *this, &TaiXiu::touchBac);
+    m_btnBit = bindSilentClick(root, "btnBit", *this, &TaiXiu::touchBit);
     for (int i = 0; i < kChipCount; ++i) {
-        m_btnBetValue[i] =
-            bindButton(root, ("btnBetValue_" + std::to_string(i)).c_str(), *this, &TaiXiu::touchBetValue);
+        m_btnBetValue[i] = bindSilentClick(root, ("btnBetValue_" + std::to_string(i)).c_str(), *this,
+                                           &TaiXiu::touchBetValue);
         if (m_btnBetValue[i])
             m_lblBetValue[i] = m_btnBetValue[i]->getChildByNameRecursive<Text>("lblBetValue");
     }
-    m_btnSelectTai = bindButton(root, "btnSelectTai", *this, &TaiXiu::touchSelect);
-    m_btnSelectXiu = bindButton(root, "btnSelectXiu", *this, &TaiXiu::touchSelect);
-    m_btnRank = bindButton(root, "btnRank", *this, &TaiXiu::touchRank);
-    m_btnHistory = bindButton(root, "btnHistory", *this, &TaiXiu::touchHistory);
-    bindButton(root, "btnClose", *this, &TaiXiu::touchClose);
+    m_btnSelectTai = bindSilentClick(root, "btnSelectTai", *this, &TaiXiu::touchSelect);
+    m_btnSelectXiu = bindSilentClick(root, "btnSelectXiu", *this, &TaiXiu::touchSelect);
+    m_btnRank = bindSilentClick(root, "btnRank", *this, &TaiXiu::touchRank);
+    m_btnHistory = bindSilentClick(root, "btnHistory", *this, &TaiXiu::touchHistory);
+    bindSilentClick(root, "btnClose", *this, &TaiXiu::touchClose);
     setShown(find("btnHelp"), false);
     for (const auto& button : {m_btnRank, m_btnHistory})
         if (button) button->setTouchEnabled(false);

@@ -97,23 +97,6 @@ std::shared_ptr<engine::Sprite> cardSprite(int column, int row, engine::Vec2 at)
     return card;
 }
 
-// A button of the game: `handler` when a touch on it ends, while the game lives. The game plays no
-// sounds, not even the click of the other screens' buttons.
-template <class Handler>
-std::shared_ptr<Widget> bindButton(Widget& root, const char* name, VideoPokerMini& game, Handler handler) {
-    return bindCallback(root, name,
-                        [weak = engine::weakSelf(game), handler](Widget* sender, TouchPhase phase) {
-                            if (phase != TouchPhase::Ended) return;
-                            const auto self = weak.lock();
-                            if (!self) return;
-                            if constexpr (std::is_invocable_v<Handler, VideoPokerMini&, Widget*>) {
-                                ((*self).*handler)(sender);
-                            } else {
-                                ((*self).*handler)();
-                            }
-                        });
-}
-
 }  // namespace
 
 std::shared_ptr<VideoPokerMini> VideoPokerMini::create() {
@@ -209,19 +192,19 @@ void VideoPokerMini::build() {
     for (int i = 0; i < kWindows; ++i)
         buildWindow(i);
 
-    bindButton(root, "btnClose", *this, &VideoPokerMini::touchClose);
+    bindSilentClick(root, "btnClose", *this, &VideoPokerMini::touchClose);
     if (auto help = find("btnHelp")) help->setVisible(false);
-    m_btnHistory = bindButton(root, "btnHistory", *this, &VideoPokerMini::touchHistory);
-    m_btnRank = bindButton(root, "btnRank", *this, &VideoPokerMini::touchRank);
-    m_btnSao = bindButton(root, "btnSao", *this, &VideoPokerMini::touchSao);
-    m_btnDa = bindButton(root, "btnDa", *this, &VideoPokerMini::touchDa);
+    m_btnHistory = bindSilentClick(root, "btnHistory", *this, &VideoPokerMini::touchHistory);
+    m_btnRank = bindSilentClick(root, "btnRank", *this, &VideoPokerMini::touchRank);
+    m_btnSao = bindSilentClick(root, "btnSao", *this, &VideoPokerMini::touchSao);
+    m_btnDa = bindSilentClick(root, "btnDa", *this, &VideoPokerMini::touchDa);
     for (int i = 0; i < kRooms; ++i) {
-        m_btnRoom[i] =
-            bindButton(root, ("btnRoom" + std::to_string(i + 1)).c_str(), *this, &VideoPokerMini::touchRoom);
+        m_btnRoom[i] = bindSilentClick(root, ("btnRoom" + std::to_string(i + 1)).c_str(), *this,
+                                       &VideoPokerMini::touchRoom);
         if (auto button = std::dynamic_pointer_cast<engine::ui::Button>(m_btnRoom[i]))
             m_roomTitles[i] = button->getTitleText();
     }
-    m_btnSpin = bindButton(root, "btnSpin", *this, &VideoPokerMini::touchSpin);
+    m_btnSpin = bindSilentClick(root, "btnSpin", *this, &VideoPokerMini::touchSpin);
     m_autoSpin = find("autoSpin");
     if (auto box = std::dynamic_pointer_cast<engine::ui::CheckBox>(m_autoSpin)) {
         box->setSelectionCallback([weak = engine::weakSelf(*this)](engine::ui::CheckBox*, bool selected) {
