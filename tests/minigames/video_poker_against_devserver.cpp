@@ -46,10 +46,13 @@ protected:
 
     // A tap on the spin button, its answer and hand, and the roll to its end.
     void spin(VideoPokerMini& game) {
+        // The answer and the hand come in two messages: the spin is dealt when its own number shows
+        // (the hand type may still be the last spin's when the answer alone has arrived).
+        const std::string before = textOf(game, "lblSpinID");
         tap(widget(game, "btnSpin"));
         ASSERT_TRUE(game.isSpinning());
         ASSERT_TRUE(waitForAnswers());
-        ASSERT_TRUE(stepUntil([&] { return game.getHandType() != 0 && !game.isSpinning(); }));
+        ASSERT_TRUE(stepUntil([&] { return textOf(game, "lblSpinID") != before && !game.isSpinning(); }));
         frames(VideoPokerMini::kRollSeconds + 4 * VideoPokerMini::kRollStepSeconds);
     }
 };
