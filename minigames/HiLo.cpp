@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
 #include <vector>
 
 #include "app/DottedNumber.h"
@@ -20,7 +19,6 @@
 #include "engine/action/Spawn.h"
 #include "engine/base/Random.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "minigames/Popup.h"
@@ -225,17 +223,7 @@ const char* HiLo::refusal(Move move, int step) {
 // ---- Building ------------------------------------------------------------------------------------
 
 void HiLo::build() {
-    m_nGameId = minigame::kCardSlot.id;
-    m_strConfigKey = minigame::kCardSlot.configKey;
-    readHubName(minigame::kCardSlot.configKey);
-    m_visibleSize = engine::Director::instance().displayConfig().designSize;
-
-    m_rootPanel = loadScreenPanel(*this, kLayout, kRoot);
-    if (!m_rootPanel) {
-        m_rootPanel = Widget::create();
-        addChild(m_rootPanel);
-    }
-    auto& root = *m_rootPanel;
+    auto& root = buildGame(minigame::kCardSlot, kLayout, kRoot);
     auto find = [&root](const char* name) { return root.getChildByNameRecursive(name); };
     auto text = [&root](const char* name) { return root.getChildByNameRecursive<Text>(name); };
     m_panelGame = find("panelGame");

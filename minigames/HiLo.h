@@ -95,7 +95,6 @@ public:
     float getRateDown() const { return m_fRateDown; }
     bool isRolling() const { return m_bRolling; }
     // "panelHiLo"; null when the layout did not load.
-    const std::shared_ptr<engine::ui::Widget>& getRootPanel() const { return m_rootPanel; }
 
 private:
     void build();
@@ -133,7 +132,6 @@ private:
     std::shared_ptr<engine::Sprite> cardSprite(int card) const;
 
     // Widgets (see the layout).
-    std::shared_ptr<engine::ui::Widget> m_rootPanel;
     std::shared_ptr<engine::ui::Widget> m_panelGame;
     std::shared_ptr<engine::ui::Widget> m_panelPlay;
     std::shared_ptr<engine::ui::Widget> m_panelCards;
@@ -161,7 +159,6 @@ private:
     std::shared_ptr<engine::ui::Text> m_lblMoneyWin;
     std::array<engine::Vec2, kMaxAces> m_aceSlots{};
 
-    engine::Size m_visibleSize;
     engine::Vec2 m_stripHome;
     int m_nIsJackpot = 0;
     int m_nCurrency = BIT;

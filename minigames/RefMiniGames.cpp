@@ -7,6 +7,7 @@
 #include "app/Events.h"
 #include "app/GameConfig.h"
 #include "app/ScreenHelpers.h"
+#include "app/ScreenWidgets.h"
 #include "app/Session.h"
 #include "engine/network/NetworkActivity.h"
 #include "engine/scene/Director.h"
@@ -194,8 +195,17 @@ bool RefMiniGames::invoke(const std::string& hub, const char* method, const std:
     return send(text, answerAwaited);
 }
 
-void RefMiniGames::readHubName(const char* configKey) {
-    m_strHubName = config::text({configKey, "hub"});
+engine::ui::Widget& RefMiniGames::buildGame(const minigame::Game& game, const char* layout,
+                                            const char* rootName) {
+    m_nGameId = game.id;
+    m_strConfigKey = game.configKey;
+    m_strHubName = config::text({game.configKey, "hub"});
+    m_rootPanel = loadScreenPanel(*this, layout, rootName);
+    if (!m_rootPanel) {
+        m_rootPanel = engine::ui::Widget::create();
+        addChild(m_rootPanel);
+    }
+    return *m_rootPanel;
 }
 
 // ---- The two-step list fetch ------------------------------------------------------------------------

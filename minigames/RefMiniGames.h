@@ -22,6 +22,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchDispatcher.h"
 #include "engine/scene/Node.h"
+#include "net/ProtocolNames.h"
 
 namespace engine::ui {
 class Widget;
@@ -67,14 +68,16 @@ public:
 
     int getGameId() const { return m_nGameId; }
     const std::string& getHubName() const { return m_strHubName; }
+    const std::shared_ptr<engine::ui::Widget>& getRootPanel() const { return m_rootPanel; }
     bool isSubscribed() const { return m_listener != 0; }
 
 protected:
     RefMiniGames() = default;
 
-    // The game's hub name, read from "hub" under its configuration key (each game calls it when it
-    // is built).
-    void readHubName(const char* configKey);
+    // The start of every game's build: its id, configuration key and hub name (from "hub" under
+    // the key), and its layout's root panel added to it (an empty panel, logged, when the layout or
+    // the panel is missing, so that the game still builds).
+    engine::ui::Widget& buildGame(const minigame::Game& game, const char* layout, const char* rootName);
     // Composes {"H","M","A","I"} with the counter under the lock, then sends it (miniGamesSocketSend).
     // `arguments` is the inside of "A", written as JSON. Its answer is awaited (virtual time waits
     // for it) unless told otherwise.
@@ -106,6 +109,7 @@ protected:
     int m_nGameId = 0;
     std::string m_strConfigKey;
     std::string m_strHubName;
+    std::shared_ptr<engine::ui::Widget> m_rootPanel;
 
 private:
     bool send(const std::string& message, bool answerAwaited);

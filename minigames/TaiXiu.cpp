@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <type_traits>
 
 #include "app/DottedNumber.h"
 #include "app/ScreenWidgets.h"
@@ -18,7 +17,6 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -136,17 +134,7 @@ void TaiXiu::build() {
             m_chipValues[table][kLabels[table][i]] = kValues[table][i];
         }
     }
-    m_nGameId = minigame::kTaiXiu.id;
-    m_strConfigKey = minigame::kTaiXiu.configKey;
-    readHubName(minigame::kTaiXiu.configKey);
-    m_visibleSize = engine::Director::instance().displayConfig().designSize;
-
-    m_rootPanel = loadScreenPanel(*this, kLayout, kRoot);
-    if (!m_rootPanel) {
-        m_rootPanel = Widget::create();
-        addChild(m_rootPanel);
-    }
-    auto& root = *m_rootPanel;
+    auto& root = buildGame(minigame::kTaiXiu, kLayout, kRoot);
     auto find = [&root](const char* name) { return root.getChildByNameRecursive(name); };
     auto text = [&root](const char* name) { return root.getChildByNameRecursive<Text>(name); };
     m_panelGameHistory = find("panelGameHistory");

@@ -69,7 +69,6 @@ public:
     bool isAwaitingBetReply() const { return m_bAwaitingBetReply; }
     size_t getChipsOnTable() const { return m_chipsOnTable.size(); }
     // "taixiu_panel"; null when the layout did not load.
-    const std::shared_ptr<engine::ui::Widget>& getRootPanel() const { return m_rootPanel; }
 
 private:
     void build();
@@ -94,7 +93,6 @@ private:
     void endWin();
 
     // Widgets (see the layout).
-    std::shared_ptr<engine::ui::Widget> m_rootPanel;
     std::shared_ptr<engine::ui::Widget> m_panelGameHistory;
     std::shared_ptr<engine::ui::Widget> m_panelSelectBetValue;
     std::shared_ptr<engine::ui::Widget> m_panelTaxiu;
@@ -123,7 +121,6 @@ private:
     std::shared_ptr<engine::ui::Widget> m_imgBgDice;
     std::array<std::shared_ptr<engine::ui::Widget>, 3> m_imgDice;
 
-    engine::Size m_visibleSize;
     int m_nCurrency = BIT;
     int m_nSide = kTai;
     int m_nRemaining = 0;

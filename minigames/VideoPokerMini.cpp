@@ -1,7 +1,6 @@
 #include "minigames/VideoPokerMini.h"
 
 #include <cstdio>
-#include <type_traits>
 
 #include "app/DottedNumber.h"
 #include "app/ScreenWidgets.h"
@@ -19,6 +18,7 @@
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "minigames/Popup.h"
 #include "net/CWebSocketConnection.h"
 #include "net/ProtocolNames.h"
 
@@ -115,30 +115,10 @@ int VideoPokerMini::cardRow(int card) {
 }
 
 std::string VideoPokerMini::handName(int type, const std::array<int, kWindows>& columns) {
-    switch (type) {
-        case 1:
-            return "NỔ GIẢI THƯỞNG";
-        case 2:
-            return "THÙNG PHÁ SẢNH";
-        case 3:
-            return "TỨ QUÝ";
-        case 4:
-            return "CÙ LŨ";
-        case 5:
-            return "THÙNG";
-        case 6:
-            return "SẢNH";
-        case 7:
-            return "XÁM CHI";
-        case 8:
-            return "THÚ";
-        case 12:
-        case 13:
-            return "TRÚNG LỚN";
-        case kHighPair:
-            break;
-        default:
-            return "";
+    // The names the lists show, but none for a hand that wins nothing ("-" there).
+    if (type != kHighPair) {
+        const std::string name = Popup::getCardGruopName(type);
+        return name == "-" ? "" : name;
     }
     // The ace, jack, queen and king columns; the last pair found names the hand.
     std::string name;
@@ -169,16 +149,7 @@ std::string VideoPokerMini::handName(int type, const std::array<int, kWindows>& 
 // ---- Building ------------------------------------------------------------------------------------
 
 void VideoPokerMini::build() {
-    m_nGameId = minigame::kPokerSlot.id;
-    m_strConfigKey = minigame::kPokerSlot.configKey;
-    readHubName(minigame::kPokerSlot.configKey);
-
-    m_rootPanel = loadScreenPanel(*this, kLayout, kRoot);
-    if (!m_rootPanel) {
-        m_rootPanel = Widget::create();
-        addChild(m_rootPanel);
-    }
-    auto& root = *m_rootPanel;
+    auto& root = buildGame(minigame::kPokerSlot, kLayout, kRoot);
     auto find = [&root](const std::string& name) { return root.getChildByNameRecursive(name); };
     auto text = [&root](const char* name) { return root.getChildByNameRecursive<Text>(name); };
     m_panelGame = find("panelGame");

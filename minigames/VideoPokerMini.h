@@ -76,7 +76,6 @@ public:
     int getHandType() const { return m_nHandType; }
     const std::array<int, kWindows>& getCards() const { return m_cards; }
     // "panelVideoPoker"; an empty stand-in when the layout did not load.
-    const std::shared_ptr<engine::ui::Widget>& getRootPanel() const { return m_rootPanel; }
 
 private:
     void build();
@@ -106,7 +105,6 @@ private:
     void endWin();
 
     // Widgets (see the layout).
-    std::shared_ptr<engine::ui::Widget> m_rootPanel;
     std::shared_ptr<engine::ui::Widget> m_panelGame;
     std::shared_ptr<engine::ui::Widget> m_btnSao;
     std::shared_ptr<engine::ui::Widget> m_btnDa;

@@ -21,6 +21,7 @@
 #include "engine/network/WebSocket.h"
 #include "engine/ui/Text.h"
 #include "minigames/MiniGames.h"
+#include "minigames/Popup.h"
 #include "minigames/TaiXiu.h"
 #include "net/CWebSocketConnection.h"
 #include "support/ScreenTest.h"
@@ -152,6 +153,28 @@ protected:
     // answer; what the hub pushed during a call comes before the call's answer.
     bool waitForAnswers() {
         return stepUntil([&] { return answers >= g_nMiniGameIndexWs; });
+    }
+
+    // A list button of the game tapped: the waiting dialog shows until the lists (`requests`, one a
+    // currency fetched) are in, then the popup lies over the game with its title. Null on a failure.
+    std::shared_ptr<Popup> fetchListPopup(RefMiniGames& game, const char* button, int requests,
+                                          const std::string& title) {
+        const int sent = g_nMiniGameIndexWs;
+        tap(widget(game, button));
+        EXPECT_NE(game.getChildByTag(kTagLoading), nullptr) << button;
+        if (!stepUntil([&] { return game.getChildByTag(kTagLoading) == nullptr; })) {
+            ADD_FAILURE() << button << ": the waiting dialog stays";
+            return nullptr;
+        }
+        EXPECT_EQ(g_nMiniGameIndexWs - sent, requests) << button << ": one request a currency";
+        std::shared_ptr<Popup> popup;
+        for (const auto& child : game.getChildren())
+            if (auto found = std::dynamic_pointer_cast<Popup>(child)) popup = found;
+        EXPECT_NE(popup, nullptr) << button;
+        if (!popup) return nullptr;
+        EXPECT_EQ(popup->getLocalZOrder(), RefMiniGames::kZOrderPopup);
+        EXPECT_EQ(textOf(*popup, "lblTitle"), title);
+        return popup;
     }
 
     void SetUp() override {

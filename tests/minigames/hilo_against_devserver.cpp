@@ -184,17 +184,8 @@ TEST_F(HiLoAgainstDevServer, TheHistoryIsOneFetchAndTheTopListTwoEachEndingInIts
         const char* title;
     };
     for (const Case& c : {Case{"btnHistory", 1, "LỊCH SỬ CHƠI"}, Case{"btnRank", 2, "TOP THẮNG LỚN"}}) {
-        const int sent = g_nMiniGameIndexWs;
-        tap(widget(*game, c.button));
-        EXPECT_NE(game->getChildByTag(kTagLoading), nullptr) << c.button;
-        ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(kTagLoading) == nullptr; })) << c.button;
-        EXPECT_EQ(g_nMiniGameIndexWs - sent, c.requests) << c.button;
-        std::shared_ptr<Popup> popup;
-        for (const auto& child : game->getChildren())
-            if (auto found = std::dynamic_pointer_cast<Popup>(child)) popup = found;
-        ASSERT_NE(popup, nullptr) << c.button;
-        EXPECT_EQ(popup->getLocalZOrder(), RefMiniGames::kZOrderPopup);
-        EXPECT_EQ(textOf(*popup, "lblTitle"), c.title);
+        const auto popup = fetchListPopup(*game, c.button, c.requests, c.title);
+        ASSERT_NE(popup, nullptr);
         popup->removeFromParent();
         ASSERT_TRUE(waitForAnswers());
     }

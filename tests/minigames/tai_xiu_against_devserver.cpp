@@ -124,17 +124,8 @@ TEST_F(TaiXiuAgainstDevServer, EachListIsFetchedForBothCurrenciesBehindTheWaitin
         const char* title;
     };
     for (const Case& c : {Case{"btnRank", "TOP THẮNG LỚN"}, Case{"btnHistory", "LỊCH SỬ CHƠI"}}) {
-        const int sent = g_nMiniGameIndexWs;
-        tap(widget(*game, c.button));
-        EXPECT_NE(game->getChildByTag(kTagLoading), nullptr) << c.button;
-        ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(kTagLoading) == nullptr; }));
-        EXPECT_EQ(g_nMiniGameIndexWs - sent, 2) << "one request a currency";
-        std::shared_ptr<Popup> popup;
-        for (const auto& child : game->getChildren())
-            if (auto found = std::dynamic_pointer_cast<Popup>(child)) popup = found;
-        ASSERT_NE(popup, nullptr) << c.button;
-        EXPECT_EQ(popup->getLocalZOrder(), RefMiniGames::kZOrderPopup);
-        EXPECT_EQ(textOf(*popup, "lblTitle"), c.title);
+        const auto popup = fetchListPopup(*game, c.button, 2, c.title);
+        ASSERT_NE(popup, nullptr);
         popup->removeFromParent();
     }
 }

@@ -113,17 +113,8 @@ TEST_F(VideoPokerAgainstDevServer, EachListIsFetchedForBothCurrenciesBehindTheWa
     for (const Case& c :
          {Case{"btnRank", "TOP THẮNG LỚN", "panelRankPokerSlot", "lblCardGroup"},
           Case{"btnHistory", "LỊCH SỬ CHƠI", "panelHistoryPokerSlot", "lblResultVideoPokerMini"}}) {
-        const int sent = g_nMiniGameIndexWs;
-        tap(widget(*game, c.button));
-        EXPECT_NE(game->getChildByTag(kTagLoading), nullptr) << c.button;
-        ASSERT_TRUE(stepUntil([&] { return game->getChildByTag(kTagLoading) == nullptr; }));
-        EXPECT_EQ(g_nMiniGameIndexWs - sent, 2) << "one request a currency";
-        std::shared_ptr<Popup> popup;
-        for (const auto& child : game->getChildren())
-            if (auto found = std::dynamic_pointer_cast<Popup>(child)) popup = found;
-        ASSERT_NE(popup, nullptr) << c.button;
-        EXPECT_EQ(popup->getLocalZOrder(), RefMiniGames::kZOrderPopup);
-        EXPECT_EQ(textOf(*popup, "lblTitle"), c.title);
+        const auto popup = fetchListPopup(*game, c.button, 2, c.title);
+        ASSERT_NE(popup, nullptr);
         EXPECT_TRUE(widget(*popup, c.header).isVisible()) << c.header;
         EXPECT_EQ(textOf(*popup, c.handLabel), "ĐÔI CAO") << "the one spin of a fresh server, in Bit";
         popup->removeFromParent();
