@@ -16,8 +16,9 @@
 // The "WithDiceGame" cases are the same mid-roll frames for a player logged in with the full lobby,
 // with the dice game (TaiXiu) open over the reels from the screen's mini-game launcher, its betting
 // countdown ticking and its dice rolling in the bowl through the window (its connection is never
-// opened: it sends nothing). The "WithThreeGames" cases open mini poker and Hi-Lo over it too, both
-// waiting for their connection.
+// opened: it sends nothing). The "WithThreeGames" cases open mini poker and Hi-Lo over it too, and
+// all three roll through the window: the dice in the bowl, Hi-Lo's card strip after a guess's
+// result, mini poker's five windows after its spin button and a dealt pair of jacks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
 #include "minigames/MiniGames.h"
+#include "minigames/VideoPokerMini.h"
 #include "slot/RodEvedLayer.h"
 
 namespace {
@@ -176,6 +178,36 @@ private:
         }
     }
 
+    // Hi-Lo's strip rolls for 1 s, mini poker's windows for 0.5 s to 1.3 s: both past the window.
+    void rollOtherGames() {
+        auto& events = engine::EventDispatcher::instance();
+        events.dispatchCustomEvent(
+            events::kOnMiniGameSocket,
+            R"({"M":[{"H":"hiLoHub","M":"resultCardSlotSetBet","A":[{"responseStatus":1,"prizeValue":1500,)"
+            R"("betValue":1000,"step":2,"isJackpot":0,"betRateUp":1.5,"betRateDown":2.0,"balance":9000,)"
+            R"("turnId":77,"cardId":18}]}]})");
+        // The spin button takes down the last spin's win display, as a player's next spin does.
+        auto launcher = m_screen->getChildByTag(MiniGames::kTag);
+        auto poker = std::dynamic_pointer_cast<VideoPokerMini>(launcher->getChildByName("VIDEO_POKER_MINI"));
+        poker->touchSpin();
+        events.dispatchCustomEvent(
+            events::kOnMiniGameSocket,
+            R"({"M":[{"H":"miniPokerHub","M":"resultSpinPokerSlot","A":[{"ResponseStatus":0,"AccountID":7,)"
+            R"("BetType":1,"PrizeValue":250,"Balance":5000,"SpinID":321,"Jackpot":9,"Cards":[{"CardID1":9,)"
+            R"("CardID2":22,"CardID3":2,"CardID4":30,"CardID5":44,"CardTypeID":9}]}]}]})");
+        for (const char* game : {"HI_LO", "VIDEO_POKER_MINI"})
+            if (movingIn(*launcher->getChildByName(game)) == 0)
+                throw std::runtime_error(std::string("bench_slot: ") + game + " does not roll");
+    }
+
+    // The nodes of a subtree running an action.
+    static int movingIn(const engine::Node& node) {
+        int count = Director::instance().actionManager().countFor(node) > 0;
+        for (const auto& child : node.getChildren())
+            count += movingIn(*child);
+        return count;
+    }
+
     void spinAndAdvanceTo(double seconds) {
         if (m_screen->session().spinning)
             throw std::runtime_error("bench_slot: the screen is still spinning");
@@ -191,6 +223,7 @@ private:
                 events::kOnMiniGameSocket,
                 R"({"M":[{"H":"taiXiuHub","M":"currentResult","A":[{"Dice1":6,"Dice2":5,"Dice3":4,)"
                 R"("LocationIDWin":2}]}]})");
+            if (m_over == Over::ThreeGames) rollOtherGames();
         }
         advanceTo(seconds);
     }

@@ -1,12 +1,13 @@
 // Contents
 //   1. Where the copy lands: SDL's placement of a stretched copy, clipped
-//   2. The blend: SDL's arithmetic, two channels at a time
+//   2. The blend: SDL's arithmetic, two channels at a time; opaque runs copied
 //   3. The copy
 #include "engine/render/BlendCopy.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 namespace sdl {
@@ -123,26 +124,47 @@ void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Col
     const uint32_t startX = stepX / 2 + static_cast<uint32_t>(s.area.x - s.target.x) * stepX;
     uint32_t positionY = stepY / 2 + static_cast<uint32_t>(s.area.y - s.target.y) * stepY;
     const uint32_t tintR = tint.r, tintG = tint.g, tintB = tint.b, tintA = tint.a;
-    const size_t runsPerRow = (static_cast<size_t>(picture.pixels.w) + kClearRun - 1) / kClearRun;
+    const size_t runsPerRow = (static_cast<size_t>(picture.pixels.w) + kRun - 1) / kRun;
+    const bool unstretched = stepX == 1u << 16;
     for (int y = s.area.y; y < s.area.y + s.area.h; ++y, positionY += stepY) {
         const int sourceY = s.source.y + static_cast<int>(positionY >> 16);
         const Uint32* from = constRow(picture.pixels, sourceY) + s.source.x;
-        const uint8_t* clear = picture.clearRuns.empty()
-                                   ? nullptr
-                                   : picture.clearRuns.data() + static_cast<size_t>(sourceY) * runsPerRow;
+        const uint8_t* runs =
+            picture.runs.empty() ? nullptr : picture.runs.data() + static_cast<size_t>(sourceY) * runsPerRow;
         Uint32* to = row(frame, y) + s.area.x;
         uint32_t positionX = startX;
         int x = 0;
         while (x < s.area.w) {
             // The frame pixels up to the end of the picture's run under this one.
             int count = s.area.w - x;
-            if (clear) {
-                const int run = (s.source.x + static_cast<int>(positionX >> 16)) / kClearRun;
-                const uint32_t runEnd = static_cast<uint32_t>((run + 1) * kClearRun - s.source.x) << 16;
-                count = std::min(count, static_cast<int>((runEnd - positionX + stepX - 1) / stepX));
-                if (clear[run]) {
+            if (runs) {
+                // This run and those of the same kind after it: one step for all of them.
+                int run = (s.source.x + static_cast<int>(positionX >> 16)) / kRun;
+                const uint8_t kind = runs[run];
+                while (run + 1 < static_cast<int>(runsPerRow) && runs[run + 1] == kind)
+                    ++run;
+                const int runEnd = (run + 1) * kRun - s.source.x;
+                count =
+                    std::min(count, unstretched ? runEnd - static_cast<int>(positionX >> 16)
+                                                : static_cast<int>(((static_cast<uint32_t>(runEnd) << 16) -
+                                                                    positionX + stepX - 1) /
+                                                                   stepX));
+                if (kind == kClearRun) {
                     x += count;
                     positionX += static_cast<uint32_t>(count) * stepX;
+                    continue;
+                }
+                if (!kTintColour && !kTintAlpha && kind == kOpaqueRun) {
+                    // Opaque and untinted: the picture's pixels are the frame's.
+                    if (unstretched) {
+                        std::memcpy(to + x, from + (positionX >> 16),
+                                    static_cast<size_t>(count) * sizeof(Uint32));
+                        x += count;
+                        positionX += static_cast<uint32_t>(count) * stepX;
+                    } else {
+                        for (const int end = x + count; x < end; ++x, positionX += stepX)
+                            to[x] = from[positionX >> 16];
+                    }
                     continue;
                 }
             }
@@ -179,16 +201,21 @@ void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Col
 
 // ---- 3. The copy ---------------------------------------------------------------------------------
 
-std::vector<uint8_t> findClearRuns(const SDL_Surface& picture) {
-    const int runsPerRow = (picture.w + kClearRun - 1) / kClearRun;
-    std::vector<uint8_t> runs(static_cast<size_t>(runsPerRow) * static_cast<size_t>(picture.h));
+Runs findRuns(const SDL_Surface& picture) {
+    const int runsPerRow = (picture.w + kRun - 1) / kRun;
+    Runs runs;
+    runs.kinds.resize(static_cast<size_t>(runsPerRow) * static_cast<size_t>(picture.h));
     for (int y = 0; y < picture.h; ++y) {
         const Uint32* pixels = constRow(picture, y);
         for (int run = 0; run < runsPerRow; ++run) {
-            Uint32 alphas = 0;
-            for (int x = run * kClearRun; x < std::min(picture.w, (run + 1) * kClearRun); ++x)
-                alphas |= pixels[x];
-            runs[static_cast<size_t>(y) * runsPerRow + run] = (alphas >> 24) == 0;
+            Uint32 any = 0, all = 0xFFFFFFFFu;
+            for (int x = run * kRun; x < std::min(picture.w, (run + 1) * kRun); ++x) {
+                any |= pixels[x];
+                all &= pixels[x];
+            }
+            const RunKind kind = (any >> 24) == 0 ? kClearRun : (all >> 24) == 0xFF ? kOpaqueRun : kMixedRun;
+            runs.kinds[static_cast<size_t>(y) * runsPerRow + run] = kind;
+            runs.opaque += kind == kOpaqueRun;
         }
     }
     return runs;

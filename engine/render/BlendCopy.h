@@ -1,6 +1,8 @@
 // The engine's own loop for the copies that SDL's software renderer blends slowly: a picture
-// rectangle stretched, faded or tinted onto the frame. It gives SDL's pixels (the same picture
-// pixel for each frame pixel, the same arithmetic) several times faster. Internal to engine/render.
+// rectangle stretched, faded or tinted onto the frame, or one mostly opaque, whose opaque runs it
+// copies. It gives SDL's pixels (the same picture pixel for each frame pixel, the same arithmetic)
+// several times faster; SDL's loop for unstretched blends rounds translucent pixels up to 2 apart
+// from its stretching one, which this follows. Internal to engine/render.
 #pragma once
 
 #include <SDL.h>
@@ -14,14 +16,19 @@
 namespace engine {
 namespace sdl {
 
-// Which runs of kClearRun pixels of a picture (from the left edge of each row) are wholly
-// transparent: a byte a run, 1 for clear, row after row. The copy steps over them unread.
-inline constexpr int kClearRun = 16;
-std::vector<uint8_t> findClearRuns(const SDL_Surface& picture);
+// The runs of kRun pixels of a picture (from the left edge of each row): wholly transparent runs
+// are stepped over unread, wholly opaque ones copied without blending. A byte a run, row after row.
+inline constexpr int kRun = 16;
+enum RunKind : uint8_t { kMixedRun = 0, kClearRun = 1, kOpaqueRun = 2 };
+struct Runs {
+    std::vector<uint8_t> kinds;
+    size_t opaque = 0;  // how many of them are opaque
+};
+Runs findRuns(const SDL_Surface& picture);
 
 struct Picture {
     const SDL_Surface& pixels;
-    std::span<const uint8_t> clearRuns;  // of those pixels (findClearRuns), or empty
+    std::span<const uint8_t> runs;  // of those pixels (findRuns), or empty
 };
 
 // Copies the rectangle `from` of `picture` (which it must lie in) onto the rectangle `to` of

@@ -186,10 +186,12 @@ void RenderContext::drawTexture(const Texture& texture, const Rect& source, cons
         const bool stretched = from.w != snapped.w || from.h != snapped.h;
         const bool colourTint = tint.r != 255 || tint.g != 255 || tint.b != 255;
         // SDL is quick at plain copies and stretches of opaque pixels, and at blending pictures
-        // unstretched and untinted; the rest is several times faster in the engine's own loop.
+        // unstretched and untinted; the rest is several times faster in the engine's own loop, and
+        // so are plain blends of pictures mostly opaque (a panel with rounded corners), whose
+        // opaque runs it copies.
         const bool plainCopy = opaque && !colourTint;
         const bool plainBlend = !stretched && !colourTint && tint.a == 255;
-        if (m_backend.ownBlendLoop && !plainCopy && !plainBlend) {
+        if (m_backend.ownBlendLoop && !plainCopy && (!plainBlend || texture.native().mostlyOpaque())) {
             // Straight into the frame, after everything queued before.
             SDL_RenderFlush(m_backend.renderer);
             sdl::blendCopy(*m_backend.frame, m_backend.clips.back(), texture.native().picture(), from,

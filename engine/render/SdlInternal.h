@@ -55,16 +55,24 @@ struct Texture::Native {
     // The renderer's copy of the pixels, made on first use; null when SDL cannot make one.
     SDL_Texture* textureFor(SDL_Renderer* renderer, uint64_t rendererSerial);
 
-    // The pixels with their clear runs, found on first use, for the engine's own blend loop.
+    // The pixels with their clear and opaque runs, found on first use, for the engine's own blend
+    // loop.
     sdl::Picture picture() {
-        if (!clearRunsFound) {
-            clearRuns = sdl::findClearRuns(*surface);
-            clearRunsFound = true;
-        }
-        return {*surface, clearRuns};
+        findRuns();
+        return {*surface, runs.kinds};
     }
-    std::vector<uint8_t> clearRuns;
-    bool clearRunsFound = false;
+    // Whether most of the picture lies in opaque runs, which the engine's loop copies unblended.
+    bool mostlyOpaque() {
+        findRuns();
+        return runs.opaque * 2 > runs.kinds.size();
+    }
+    void findRuns() {
+        if (runsFound) return;
+        runs = sdl::findRuns(*surface);
+        runsFound = true;
+    }
+    sdl::Runs runs;
+    bool runsFound = false;
 };
 
 struct RenderContext::Backend {
@@ -79,8 +87,8 @@ struct RenderContext::Backend {
     // Output pixels; the last one is the current clip, the first the whole output.
     std::vector<SDL_Rect> clips;
     RenderStats stats;
-    // Stretched, faded and tinted copies are blended by the engine's own loop (BlendCopy.h);
-    // off, SDL blends them too, for comparing the two.
+    // Stretched, faded and tinted copies, and those of mostly opaque pictures, are blended by the
+    // engine's own loop (BlendCopy.h); off, SDL blends them too, for comparing the two.
     bool ownBlendLoop = true;
 };
 

@@ -1,5 +1,6 @@
-// Pictures stretched, faded or tinted are blended by the engine's own loop; told to, SDL's
-// software renderer blends them instead. Both frames must agree pixel for pixel, within rounding.
+// Pictures stretched, faded or tinted, and mostly opaque ones, are blended by the engine's own
+// loop; told to, SDL's software renderer blends them instead. Both frames must agree pixel for pixel, within
+// rounding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,10 +23,15 @@ using namespace rendertest;
 
 // Noise, so that a picture pixel taken from one column or row too far shows: every channel of a
 // pixel differs from its neighbours'. Alpha runs through transparent, translucent and opaque.
-Color4B noise(int x, int y, bool opaque) {
+// A panel's picture: opaque but for a rim of 3 pixels of that mix.
+enum class Alpha { Mixed, Opaque, OpaqueInsideRim };
+
+Color4B noise(int x, int y, Alpha alpha, int width, int height) {
     const uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
     const uint32_t m = h * 2654435761u;
     static constexpr uint8_t kAlphas[] = {0, 255, 90, 170, 255, 30, 254, 1};
+    const bool rim = std::min({x, y, width - 1 - x, height - 1 - y}) < 3;
+    const bool opaque = alpha == Alpha::Opaque || (alpha == Alpha::OpaqueInsideRim && !rim);
     return {static_cast<uint8_t>(m >> 24), static_cast<uint8_t>(m >> 16), static_cast<uint8_t>(m >> 8),
             opaque ? uint8_t{255} : kAlphas[(x + 3 * y) % 8]};
 }
@@ -37,8 +43,8 @@ struct BlendCase {
     Color3B color = Color3B::white();
     Vec2 position{320, 180};          // the sprite's centre, on the edge of the backdrop
     std::optional<Rect> clip{};       // a clipping node around the sprite
-    std::optional<Rect> atlasRect{};  // a rectangle of the 64 x 48 picture, not all of it
-    bool opaquePicture = false;
+    std::optional<Rect> atlasRect{};  // a rectangle of the picture (64 or 128 x 48), not all of it
+    Alpha alpha = Alpha::Mixed;
     bool ownLoop = true;  // whether the engine's loop is the one that draws it
     friend void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -67,8 +73,8 @@ TEST_P(OwnBlendLoop, GivesTheFrameOfSdlsSoftwareRenderer) {
     renderer = Renderer::createHeadless();
     ASSERT_NE(renderer, nullptr);
     renderer->setClearColor({20, 40, 60, 100});
-    auto backdrop =
-        Sprite::createWithTexture(makeTexture(64, 72, [](int x, int y) { return noise(x, y, true); }));
+    auto backdrop = Sprite::createWithTexture(
+        makeTexture(64, 72, [](int x, int y) { return noise(x, y, Alpha::Opaque, 64, 72); }));
     backdrop->setAnchorPoint({0, 0});
     backdrop->setScale(5);
     scene->addChild(backdrop);
@@ -81,8 +87,10 @@ TEST_P(OwnBlendLoop, GivesTheFrameOfSdlsSoftwareRenderer) {
         scene->addChild(clip);
         parent = clip;
     }
+    // The panel is wider, so that most of its runs of 16 pixels are opaque.
+    const int width = c.alpha == Alpha::OpaqueInsideRim ? 128 : 64;
     auto sprite = Sprite::createWithTexture(
-        makeTexture(64, 48, [&c](int x, int y) { return noise(x, y, c.opaquePicture); }));
+        makeTexture(width, 48, [&c, width](int x, int y) { return noise(x, y, c.alpha, width, 48); }));
     if (c.atlasRect) sprite->setTextureRect(*c.atlasRect);
     sprite->setPosition(c.clip ? c.position - c.clip->origin : c.position);
     sprite->setScaleX(c.scale.x);
@@ -160,10 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{.name = "OpaquePictureTinted",
                   .scale = {1.5f, 1.5f},
                   .color = {255, 0, 128},
-                  .opaquePicture = true},
+                  .alpha = Alpha::Opaque},
+        // A picture mostly opaque is the engine's also unstretched: its opaque runs are copied.
+        // SDL blends the translucent rim unstretched with its other loop (see above).
+        BlendCase{.name = "MostlyOpaqueUnstretched", .alpha = Alpha::OpaqueInsideRim},
+        BlendCase{.name = "MostlyOpaqueClipped",
+                  .clip = Rect(295, 161, 47, 33),
+                  .atlasRect = Rect(3, 2, 117, 43),
+                  .alpha = Alpha::OpaqueInsideRim},
+        BlendCase{.name = "MostlyOpaqueStretched", .scale = {1.7f, 0.8f}, .alpha = Alpha::OpaqueInsideRim},
+        BlendCase{.name = "MostlyOpaqueTinted", .color = {90, 200, 255}, .alpha = Alpha::OpaqueInsideRim},
         // SDL's own paths are quick at these: they stay with SDL.
-        BlendCase{
-            .name = "OpaquePictureStretched", .scale = {1.5f, 1.5f}, .opaquePicture = true, .ownLoop = false},
+        BlendCase{.name = "OpaquePictureStretched",
+                  .scale = {1.5f, 1.5f},
+                  .alpha = Alpha::Opaque,
+                  .ownLoop = false},
         BlendCase{.name = "Unstretched", .ownLoop = false}),
     [](const auto& info) { return info.param.name; });
 
