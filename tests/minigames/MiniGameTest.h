@@ -20,9 +20,11 @@
 #include "engine/event/TouchDispatcher.h"
 #include "engine/network/WebSocket.h"
 #include "engine/ui/Text.h"
+#include "minigames/HiLo.h"
 #include "minigames/MiniGames.h"
 #include "minigames/Popup.h"
 #include "minigames/TaiXiu.h"
+#include "minigames/VideoPokerMini.h"
 #include "net/CWebSocketConnection.h"
 #include "support/ScreenTest.h"
 #include "tests/lobby/HomeAgainstDevServer.h"
@@ -147,6 +149,65 @@ protected:
         EXPECT_TRUE(waitForAnswers());
         frames(MiniGames::kListSeconds);  // the list closed again
         return game;
+    }
+
+    // Hi-Lo opened from the host's launcher, once its connection opened and its first answers came.
+    std::shared_ptr<HiLo> openHiLo(const engine::Node& host) {
+        MiniGames& launcher = launcherOf(host);
+        launcher.setShowGame("btnHiLo");
+        auto game = std::dynamic_pointer_cast<HiLo>(launcher.getChildByName("HI_LO"));
+        if (!game) return nullptr;
+        EXPECT_TRUE(stepUntil([&] { return widget(*game, "panelPlay").isTouchEnabled(); }));
+        EXPECT_TRUE(waitForAnswers());
+        return game;
+    }
+
+    // demo1's next Hi-Lo deck starts with `cards`.
+    void forceHiLoCards(const std::string& cards) {
+        devGet("/dev/cardslot/cards?cards=" + cards + "&account=demo1");
+    }
+
+    // Taps `button` of Hi-Lo and waits for its answer and the roll (or the display) that follows.
+    void move(HiLo& game, const char* button) {
+        tap(widget(game, button));
+        ASSERT_TRUE(waitForAnswers()) << button;
+        testsupport::advance(HiLo::kRollSeconds);
+    }
+
+    // Mini poker opened from the host's launcher (directly when a panel covers the list), once its
+    // room's jackpot came.
+    std::shared_ptr<VideoPokerMini> openPoker(const engine::Node& host, bool fromTheList = true) {
+        MiniGames& launcher = launcherOf(host);
+        if (fromTheList) {
+            tap(widget(launcher, "btnMiniGames"));
+            frames(MiniGames::kListSeconds);
+            tap(widget(launcher, "btnMiniPoker"));
+        } else {
+            launcher.setShowGame("btnMiniPoker");
+        }
+        auto game = std::dynamic_pointer_cast<VideoPokerMini>(launcher.getChildByName("VIDEO_POKER_MINI"));
+        if (!game) return nullptr;
+        EXPECT_TRUE(stepUntil([&] { return game->getJackpot() > 0; }));
+        EXPECT_TRUE(waitForAnswers());
+        frames(MiniGames::kListSeconds);
+        return game;
+    }
+
+    // demo1's next poker hand.
+    void forcePokerHand(const char* cards) {
+        devGet(std::string("/dev/pokerslot/hand?account=demo1&cards=") + cards);
+    }
+
+    // A tap on the poker's spin button, its answer and hand, and the roll to its end.
+    void spin(VideoPokerMini& game) {
+        // The answer and the hand come in two messages: the spin is dealt when its own number shows
+        // (the hand type may still be the last spin's when the answer alone has arrived).
+        const std::string before = textOf(game, "lblSpinID");
+        tap(widget(game, "btnSpin"));
+        ASSERT_TRUE(game.isSpinning());
+        ASSERT_TRUE(waitForAnswers());
+        ASSERT_TRUE(stepUntil([&] { return textOf(game, "lblSpinID") != before && !game.isSpinning(); }));
+        frames(VideoPokerMini::kRollSeconds + 4 * VideoPokerMini::kRollStepSeconds);
     }
 
     // Frames of no time until every invocation sent (g_nMiniGameIndexWs counts them) has had its

@@ -17,29 +17,6 @@ using minigametest::textOf;
 
 class HiLoAgainstDevServer : public minigametest::MiniGamesAgainstDevServer {
 protected:
-    // Hi-Lo opened from the host's launcher, once its connection opened and its first answers came.
-    std::shared_ptr<HiLo> openHiLo(const engine::Node& host) {
-        MiniGames& launcher = launcherOf(host);
-        launcher.setShowGame("btnHiLo");
-        auto game = std::dynamic_pointer_cast<HiLo>(launcher.getChildByName("HI_LO"));
-        if (!game) return nullptr;
-        EXPECT_TRUE(stepUntil([&] { return widget(*game, "panelPlay").isTouchEnabled(); }));
-        EXPECT_TRUE(waitForAnswers());
-        return game;
-    }
-
-    // demo1's next deck starts with `cards`.
-    void forceCards(const std::string& cards) {
-        devGet("/dev/cardslot/cards?cards=" + cards + "&account=demo1");
-    }
-
-    // Taps `button` and waits for its answer and the roll (or the display) that follows.
-    void move(HiLo& game, const char* button) {
-        tap(widget(game, button));
-        ASSERT_TRUE(waitForAnswers()) << button;
-        testsupport::advance(HiLo::kRollSeconds);
-    }
-
     std::string text(const HiLo& game, const std::string& name) const { return textOf(game, name); }
 };
 
@@ -52,7 +29,7 @@ TEST_F(HiLoAgainstDevServer, ThreeGuessesThenThePrizeBesideTheDiceGameAndTheLobb
     EXPECT_NE(text(*game, "lblJackPot"), "") << "room 1's pool";
     const int64_t bit = g_lTotalBit;
     // A two, then a seven (higher), a four (lower), a jack (higher).
-    forceCards("0,5,2,9");
+    forceHiLoCards("0,5,2,9");
     move(*game, "panelPlay");
     EXPECT_EQ(game->getCardId(), 0);
     EXPECT_EQ(game->getStep(), 1);
@@ -91,7 +68,7 @@ TEST_F(HiLoAgainstDevServer, ALostGuessEndsTheTurnAndTheGameIsIdleFourSecondsLat
     ASSERT_NE(game, nullptr);
     const int64_t bit = g_lTotalBit;
     // An eight, then a three on "higher".
-    forceCards("6,1");
+    forceHiLoCards("6,1");
     move(*game, "panelPlay");
     move(*game, "btnUp");
     EXPECT_EQ(text(*game, "lblMessage"), "Bạn đã thua.");
@@ -110,7 +87,7 @@ TEST_F(HiLoAgainstDevServer, TheThirdAceWinsTheJackpotAndTheTurnEndsAfterItsDisp
     ASSERT_NE(game, nullptr);
     const int64_t bit = g_lTotalBit;
     // Ace, two (lower), ace (higher), three (lower), ace (higher): the third ace.
-    forceCards("12,0,25,1,38");
+    forceHiLoCards("12,0,25,1,38");
     move(*game, "panelPlay");
     for (const char* button : {"btnDown", "btnUp", "btnDown", "btnUp"})
         move(*game, button);
@@ -136,7 +113,7 @@ TEST_F(HiLoAgainstDevServer, ATurnSurvivesTheConnectionAndTheGameClosingWithItsC
     auto game = openHiLo(*home);
     ASSERT_NE(game, nullptr);
     // Ace, then a five (lower).
-    forceCards("25,3");
+    forceHiLoCards("25,3");
     move(*game, "panelPlay");
     move(*game, "btnDown");
     ASSERT_EQ(game->getStep(), 2);
@@ -221,7 +198,7 @@ TEST_F(HiLoAgainstDevServer, WhenAStepRunsOutTheClientOrTheServerMovesAndTheGame
     int64_t bit = g_lTotalBit;
 
     // The client's countdown ends at step 2: it takes the prize itself.
-    forceCards("0,5");
+    forceHiLoCards("0,5");
     move(*game, "panelPlay");
     move(*game, "btnUp");
     ASSERT_EQ(game->getStep(), 2);
@@ -234,7 +211,7 @@ TEST_F(HiLoAgainstDevServer, WhenAStepRunsOutTheClientOrTheServerMovesAndTheGame
 
     // The server's limit at step 1: it guesses the only side offered (higher from a two).
     bit = g_lTotalBit;
-    forceCards("0,5");
+    forceHiLoCards("0,5");
     move(*game, "panelPlay");
     devGet("/dev/cardslot/expire?account=demo1");
     ASSERT_TRUE(stepUntil([&] { return game->getStep() == 2; }));

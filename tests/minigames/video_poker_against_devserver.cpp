@@ -21,41 +21,7 @@ constexpr const char* kRoyalFlush = "8,9,10,11,12";  // 10 J Q K A of spades
 constexpr const char* kJacks = "9,22,0,14,30";       // J J 2 3 6
 constexpr const char* kNothing = "0,14,28,42,7";     // 2 3 4 5 9
 
-class VideoPokerAgainstDevServer : public minigametest::MiniGamesAgainstDevServer {
-protected:
-    // The game opened from the host's launcher (directly when a panel covers the list), once its
-    // room's jackpot came.
-    std::shared_ptr<VideoPokerMini> openPoker(const engine::Node& host, bool fromTheList = true) {
-        MiniGames& launcher = launcherOf(host);
-        if (fromTheList) {
-            tap(widget(launcher, "btnMiniGames"));
-            frames(MiniGames::kListSeconds);
-            tap(widget(launcher, "btnMiniPoker"));
-        } else {
-            launcher.setShowGame("btnMiniPoker");
-        }
-        auto game = std::dynamic_pointer_cast<VideoPokerMini>(launcher.getChildByName("VIDEO_POKER_MINI"));
-        if (!game) return nullptr;
-        EXPECT_TRUE(stepUntil([&] { return game->getJackpot() > 0; }));
-        EXPECT_TRUE(waitForAnswers());
-        frames(MiniGames::kListSeconds);
-        return game;
-    }
-
-    void force(const char* cards) { devGet(std::string("/dev/pokerslot/hand?account=demo1&cards=") + cards); }
-
-    // A tap on the spin button, its answer and hand, and the roll to its end.
-    void spin(VideoPokerMini& game) {
-        // The answer and the hand come in two messages: the spin is dealt when its own number shows
-        // (the hand type may still be the last spin's when the answer alone has arrived).
-        const std::string before = textOf(game, "lblSpinID");
-        tap(widget(game, "btnSpin"));
-        ASSERT_TRUE(game.isSpinning());
-        ASSERT_TRUE(waitForAnswers());
-        ASSERT_TRUE(stepUntil([&] { return textOf(game, "lblSpinID") != before && !game.isSpinning(); }));
-        frames(VideoPokerMini::kRollSeconds + 4 * VideoPokerMini::kRollStepSeconds);
-    }
-};
+class VideoPokerAgainstDevServer : public minigametest::MiniGamesAgainstDevServer {};
 
 TEST_F(VideoPokerAgainstDevServer, ForcedHandsArePaidAndNamedAndTheBalanceReachesTheLobby) {
     auto home = loggedInHome();
@@ -77,7 +43,7 @@ TEST_F(VideoPokerAgainstDevServer, ForcedHandsArePaidAndNamedAndTheBalanceReache
     for (const Case& c : cases) {
         const int64_t bit = g_lTotalBit;
         const int64_t pool = game->getJackpot();
-        force(c.cards);
+        forcePokerHand(c.cards);
         spin(*game);
         const int64_t prize = c.prize < 0 ? pool + 1 : c.prize;
         EXPECT_EQ(game->getHandType(), c.type) << c.cards;
@@ -102,7 +68,7 @@ TEST_F(VideoPokerAgainstDevServer, EachListIsFetchedForBothCurrenciesBehindTheWa
     auto home = loggedInHome();
     auto game = openPoker(*home);
     ASSERT_NE(game, nullptr);
-    force(kJacks);
+    forcePokerHand(kJacks);
     spin(*game);
     struct Case {
         const char* button;
@@ -132,7 +98,7 @@ TEST_F(VideoPokerAgainstDevServer, AutoSpinPlaysOneSpinAtATimeUntilTheAccountRun
     EXPECT_EQ(game->getRoom(), 3);
     tap(widget(*game, "autoSpin"));
     ASSERT_TRUE(game->isAutoSpin());
-    force(kNothing);
+    forcePokerHand(kNothing);
     tap(widget(*game, "btnSpin"));
     bool overlapped = false;
     auto oneAtATime = [&] {
@@ -156,7 +122,7 @@ TEST_F(VideoPokerAgainstDevServer, AutoSpinPlaysOneSpinAtATimeUntilTheAccountRun
         // The hand, then the next losing one forced before the next spin leaves (2 s after the roll).
         ASSERT_TRUE(stepUntil([&] { return g_lTotalBac == 1000000 - 100000 * (dealt + 1); }, kFrame));
         ++dealt;
-        force(kNothing);
+        forcePokerHand(kNothing);
     }
     EXPECT_FALSE(overlapped) << "never two spins at once";
     EXPECT_EQ(dealt, 10);
@@ -187,7 +153,7 @@ TEST_F(VideoPokerAgainstDevServer, WithTheDiceGameOpenEachGameActsOnItsOwnAndOut
     EXPECT_EQ(textOf(*dice, "lblMessage"), "Đặt thành công");
     EXPECT_EQ(textOf(*game, "lblMsg"), "");
     EXPECT_EQ(dice->getChipsOnTable(), 1u);
-    force(kJacks);
+    forcePokerHand(kJacks);
     spin(*game);
     EXPECT_EQ(textOf(*game, "lblCardsWin"), "ĐÔI J");
     EXPECT_EQ(dice->getChipsOnTable(), 1u) << "the spin's answer is no bet's";
@@ -198,7 +164,7 @@ TEST_F(VideoPokerAgainstDevServer, WithTheDiceGameOpenEachGameActsOnItsOwnAndOut
     ASSERT_TRUE(waitForAnswers());
     EXPECT_EQ(launcherOf(*home).getChildByName("TAI_XIU"), nullptr);
     const int64_t bit = g_lTotalBit;
-    force(kNothing);
+    forcePokerHand(kNothing);
     spin(*game);
     EXPECT_EQ(game->getHandType(), 11);
     EXPECT_EQ(g_lTotalBit, bit - 100);
