@@ -742,8 +742,11 @@ void HiLo::showWin(bool jackpot) {
         std::snprintf(win, sizeof win, "+%s %s", formatDotted(m_nPrizeValue).c_str(),
                       m_nCurrency == BIT ? "BIT" : "BẠC");
         m_lblMoneyWin->setString(win);
+        // Grown to its size, or less when a long amount would pass the plate's rim.
+        const float room = m_panelWin->getContentSize().width - kWinRim;
+        const float width = m_lblMoneyWin->getContentSize().width;
         m_lblMoneyWin->setScale(0.01f);
-        m_lblMoneyWin->runAction(engine::ScaleTo::create(kBannerSeconds, 1));
+        m_lblMoneyWin->runAction(engine::ScaleTo::create(kBannerSeconds, width > room ? room / width : 1.f));
     }
 }
 

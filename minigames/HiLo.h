@@ -41,6 +41,8 @@ public:
     static constexpr double kLostResetSeconds = 4;
     static constexpr double kWinSeconds = 3;
     static constexpr double kBannerSeconds = 0.3;
+    // The win plate's rim and margin, on both sides together, that the amount stays inside.
+    static constexpr float kWinRim = 40;
     static constexpr double kAceFlightSeconds = 0.5;
     static constexpr float kAceScale = 0.4f;
     static constexpr double kMessageFadeSeconds = 5;

@@ -331,6 +331,32 @@ TEST_F(HiLoTest, AcesFlyIntoTheThreeSlotsAndAFourthIsNotCollected) {
     EXPECT_EQ(game->getAcesShown(), 0);
 }
 
+// The plate lies between the guess buttons: an amount too long for it grows to the plate's width.
+TEST_F(HiLoTest, AWinAmountTooLongForThePlateGrowsToItsWidthOnly) {
+    for (const int prize : {1500, 2147483647}) {
+        playDealt(3);
+        tap(part("btnUp"));
+        betReply(R"("responseStatus":1,"prizeValue":)" + std::to_string(prize) +
+                 R"(,"betValue":1500,"step":2,"isJackpot":0,"betRateUp":2.5,"betRateDown":1.25,)"
+                 R"("balance":9000,"turnId":77,"cardId":7)");
+        testsupport::advance(HiLo::kRollSeconds);
+        // The prize riding is the one taken.
+        tap(part("btnLuotMoi"));
+        betReply(R"("responseStatus":1,"step":0,"isJackpot":0,"balance":1,"turnId":77)");
+        ASSERT_TRUE(part("panelWin").isVisible());
+        testsupport::advance(HiLo::kBannerSeconds);
+        auto& amount = part("lblMoneyWin");
+        const float room = part("panelWin").getContentSize().width - HiLo::kWinRim;
+        if (prize == 1500) {
+            EXPECT_FLOAT_EQ(amount.getScaleX(), 1);
+        } else {
+            EXPECT_LT(amount.getScaleX(), 1);
+            EXPECT_NEAR(amount.getContentSize().width * amount.getScaleX(), room, 0.5);
+        }
+        testsupport::advance(HiLo::kWinSeconds);
+    }
+}
+
 TEST_F(HiLoTest, ASavedTurnComesBackWithItsCardRoomCurrencyRatesAndTime) {
     savedTurn(R"("currentStep":2,"currentTurnId":31,"currentBetValue":1030000,"currentRoomId":4,)"
               R"("currentBetType":2,"betRateUp":1.25,"betRateDown":2,"currentCardData":"5,0",)"

@@ -144,28 +144,31 @@ void genHiLoPanel(Output& out) {
     out.png("MiniGames/hilo/btnNewTurn.png", slabButton(150, 56, hex(0x1f5fbf), "LƯỢT MỚI", 0));
     out.png("MiniGames/hilo/btnPlay.png", slabButton(190, 64, hex(0xe07a10), "PLAY", 0));
     {
-        Image img(340, 110);
-        Rect r{6, 6, 328, 96};
-        Mask m = Mask::fill(340, 110, Path().roundRect(r, 40));
+        // The win plate fits between the guess buttons.
+        Image img(232, 110);
+        Rect r{6, 6, 220, 96};
+        Mask m = Mask::fill(232, 110, Path().roundRect(r, 40));
         dropShadow(img, m, 4, {0, 4}, 0.5f);
         img.fill(m.grown(3), *goldFill(r));
         img.fill(m, *vertical(r.y, r.bottom(), {{0.f, hex(0x3a0a12, 0.92f)}, {1.f, hex(0x12020a, 0.92f)}}));
         out.png("MiniGames/hilo/panelWin.png", img);
     }
     {
-        // The glow that turns behind a win: a soft gold flare with rays all round.
-        const int W = 360, H = 160;
-        Image img(W, H);
-        img.fill(Mask::fill(W, H, Path().ellipse(180, 80, 160, 66)).blurred(18), hex(0xffc933), 0.75f);
+        // The glow that turns behind a win: a soft gold flare with rays all round, round so that
+        // turning it keeps it between the guess buttons.
+        const int S = 160;
+        const float c = S / 2.f;
+        Image img(S, S);
+        img.fill(Mask::fill(S, S, Path().circle(c, c, 66)).blurred(14), hex(0xffc933), 0.75f);
         Path rays;
         for (int i = 0; i < 18; ++i) {
             const float a = 2 * kPi * i / 18;
-            rays.sector(180, 80, 0, 190, a - 0.06f, a + 0.06f);
+            rays.sector(c, c, 0, 84, a - 0.07f, a + 0.07f);
         }
-        Mask rm = Mask::fill(W, H, rays);
-        rm.intersect(Mask::fill(W, H, Path().ellipse(180, 80, 176, 76)).blurred(14));
+        Mask rm = Mask::fill(S, S, rays);
+        rm.intersect(Mask::fill(S, S, Path().circle(c, c, 76)).blurred(8));
         img.fill(rm.blurred(2), hex(0xfff0a0), 0.6f);
-        img.fill(Mask::fill(W, H, Path().ellipse(180, 80, 80, 26)).blurred(10), kWhite, 0.7f);
+        img.fill(Mask::fill(S, S, Path().circle(c, c, 34)).blurred(10), kWhite, 0.7f);
         out.png("MiniGames/hilo/winGlow.png", img);
     }
 }
