@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/DottedNumber.h"
+#include "app/GameConfig.h"
 #include "app/ScreenHelpers.h"
 #include "app/ScreenWidgets.h"
 #include "app/Session.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "minigames/Popup.h"
 #include "net/CWebSocketConnection.h"
+#include "net/Http.h"
 #include "net/ProtocolNames.h"
 
 namespace {
@@ -529,8 +531,14 @@ void HiLo::onAccountInfo(const JsonReader& args) {
     JsonReader info;
     if (!statusObject(args, info)) return reset();
     if (info.member("responseStatus").int64() < 0) return;
+    const bool turnShown = m_nStep > 0;
     readInt(info.member("currentStep"), m_nStep);
-    if (m_nStep <= 0) return reset();
+    if (m_nStep <= 0) {
+        // The turn shown here is over on the server (its step ran out while the take could not
+        // leave): the prize was paid there, and this message holds no balance; the portal's does.
+        if (turnShown) askBalance();
+        return reset();
+    }
     colourNewTurn(m_nStep != 1);
     touchableNewTurn(true);
     enableGuesses(true);
@@ -575,6 +583,22 @@ void HiLo::onAccountInfo(const JsonReader& args) {
         }
     }
     enableRooms(false);
+}
+
+void HiLo::askBalance() {
+    if (g_nMyAccountId == 0) return;
+    m_nSettledCurrency = m_nCurrency;
+    Http::httpGet(Http::completionFor(*this, &HiLo::onAccountReply), g_szPortal + config::text({"accInfo"}),
+                  kAccountTag, Http::Cookie::Sent);
+}
+
+void HiLo::onAccountReply(std::shared_ptr<engine::HttpResponse> response) {
+    const rapidjson::Document document = JsonReader::parse(Http::getJson(response));
+    if (document.HasParseError() || !document.IsObject()) return;
+    const JsonReader account(document);
+    if (g_nMyAccountId == 0 || account.member("AccountID").int64() != g_nMyAccountId) return;
+    const JsonReader balance = account.member(m_nSettledCurrency == BIT ? "TotalBit" : "TotalBac");
+    if (balance.present() && balance.value()->IsNumber()) setBalance(m_nSettledCurrency, balance.int64());
 }
 
 void HiLo::onBetReply(const JsonReader& args) {

@@ -21,8 +21,9 @@
 #include "net/JsonReader.h"
 
 namespace engine {
+class HttpResponse;
 class Sprite;
-}
+}  // namespace engine
 namespace engine::ui {
 class Text;
 }
@@ -43,6 +44,8 @@ public:
     static constexpr double kBannerSeconds = 0.3;
     // The win plate's rim and margin, on both sides together, that the amount stays inside.
     static constexpr float kWinRim = 40;
+    // The request tag of the portal's account information.
+    static constexpr const char* kAccountTag = "GetAccountInfo";
     static constexpr double kAceFlightSeconds = 0.5;
     static constexpr float kAceScale = 0.4f;
     static constexpr double kMessageFadeSeconds = 5;
@@ -121,6 +124,9 @@ private:
     void onJackpot(const JsonReader& args);
     void onAccountInfo(const JsonReader& args);
     void onBetReply(const JsonReader& args);
+    // The portal's account information, for the balance of a turn the server settled itself.
+    void askBalance();
+    void onAccountReply(std::shared_ptr<engine::HttpResponse> response);
     void roll();
     void showResult();
     void collectAce(int card);
@@ -164,6 +170,7 @@ private:
     engine::Vec2 m_stripHome;
     int m_nIsJackpot = 0;
     int m_nCurrency = BIT;
+    int m_nSettledCurrency = BIT;  // of the turn whose balance was asked from the portal
     int m_nDirection = 0;
     int m_nRoomId = 1;
     int m_nStepKind = kPlay;

@@ -218,12 +218,17 @@ TEST_F(HiLoAgainstDevServer, WhenAStepRunsOutTheClientOrTheServerMovesAndTheGame
     testsupport::advance(HiLo::kRollSeconds);
     EXPECT_EQ(game->getCardId(), 5);
     EXPECT_TRUE(widget(*game, "btnLuotMoi").isTouchEnabled());
+    const int riding = game->getBetValue();
+    EXPECT_EQ(g_lTotalBit, bit - 1000);
 
-    // At step 2 it takes the prize: the game goes idle.
+    // At step 2 it takes the prize: the game goes idle, and the balance the portal holds after the
+    // payment reaches the lobby (the server's message carries none).
     devGet("/dev/cardslot/expire?account=demo1");
     ASSERT_TRUE(stepUntil([&] { return game->getStep() == 0; }));
     EXPECT_TRUE(widget(*game, "panelPlay").isTouchEnabled());
     EXPECT_EQ(text(*game, "lblCurrentValue"), "1.000");
+    ASSERT_TRUE(stepUntil([&] { return g_lTotalBit == bit - 1000 + riding; }));
+    EXPECT_EQ(labelText(*home, "lblTotalStar"), formatDotted(g_lTotalBit));
 }
 
 }  // namespace
