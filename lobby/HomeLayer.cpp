@@ -32,6 +32,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Text.h"
 #include "lobby/Decimal.h"
+#include "lobby/MenuLayer.h"
 #include "lobby/NotifyLayer.h"
 #include "lobby/StartGameLayer.h"
 #include "minigames/MiniGames.h"
@@ -219,8 +220,7 @@ void HomeLayer::touchMenu() {
 
 void HomeLayer::openMenu() {
     if (g_nMyAccountId != 0) {
-        // The side menu opens here, at z-order 10.
-        engine::log("HomeLayer: the side menu is not in this build yet");
+        addChild(MenuLayer::create(*this), MenuLayer::kZOrder);
         return;
     }
     m_bPendingMenu = true;

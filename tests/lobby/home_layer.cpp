@@ -16,6 +16,7 @@
 #include "app/DottedNumber.h"
 #include "engine/host/Bridge.h"
 #include "engine/render/Sprite.h"
+#include "lobby/MenuLayer.h"
 #include "net/Encoding.h"
 #include "net/SignalRClient.h"
 #include "support/NodePeer.h"
@@ -148,9 +149,15 @@ TEST_F(HomeLobby, TheMenuAskedLoggedOutOpensAfterLoginAndOnlyClosingTheFormClear
 
     tap(widget(*home, "btnMenu"));
     typeLogin(*home, "tester", "matkhau1");
-    EXPECT_TRUE(logged("HomeLayer: the side menu is not in this build yet"));
+    auto menu = childOf<MenuLayer>(*home);
+    ASSERT_NE(menu, nullptr) << "the menu opens once logged in";
+    EXPECT_EQ(menu->getLocalZOrder(), MenuLayer::kZOrder);
     EXPECT_EQ(g_webSocketGame, nullptr);
     EXPECT_TRUE(home->isPendingMenu());
+    // A touch beside the menu slides it away.
+    tap(widget(*menu, "pnlMenu"));
+    testsupport::advance(MenuLayer::kSlideSeconds);
+    EXPECT_EQ(childOf<MenuLayer>(*home), nullptr);
 
     // Logged in, a room goes to the hub at once.
     tap(widget(*home, "btn2"));
