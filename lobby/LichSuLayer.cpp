@@ -1,5 +1,7 @@
 #include "lobby/LichSuLayer.h"
 
+#include <string_view>
+
 #include "app/DottedNumber.h"
 #include "app/GameConfig.h"
 #include "app/ScreenHelpers.h"
@@ -40,12 +42,16 @@ void setLabel(const engine::ui::Widget& row, const char* name, const std::string
 std::string shortDateTime(const std::string& text) {
     const size_t t = text.find('T');
     if (t == std::string::npos) return "";
-    const std::string date = text.substr(0, t);
-    // A date part too short for its fields gives what it holds of them.
-    const auto part = [&date](size_t at, size_t length) {
-        return at < date.size() ? date.substr(at, length) : "";
+    const std::string_view date = std::string_view(text).substr(0, t);
+    // A date part too short for its fields gives what it holds of them. Appended piece by piece:
+    // GCC 12 at -O3 takes joined strings for an overlapping copy.
+    const auto part = [date](size_t at, size_t length) {
+        return at < date.size() ? date.substr(at, length) : std::string_view();
     };
-    return part(8, 2) + "/" + part(5, 2) + "/" + part(0, 4) + " " + text.substr(t + 1, 5);
+    std::string shown;
+    shown.append(part(8, 2)).append("/").append(part(5, 2)).append("/").append(part(0, 4)).append(" ");
+    shown.append(std::string_view(text).substr(t + 1, 5));
+    return shown;
 }
 
 std::string spinResultText(const std::string& description) {
@@ -146,7 +152,7 @@ void LichSuLayer::showHistory(JsonReader reply) {
         if (!row) return;  // the loader logged why
         setLabel(*row, "lb1", shortDateTime(entry.member("CreatedDate").text()));
         setLabel(*row, "lb2", formatDotted(roomBetPerLine(entry.member("BetType").int32())));
-        setLabel(*row, "lb3", "-" + formatDotted(entry.member("TotalBetValue").int64()));
+        setLabel(*row, "lb3", std::string("-").append(formatDotted(entry.member("TotalBetValue").int64())));
         setLabel(*row, "lb4",
                  formatDotted(entry.member("TotalPrizeValue").int64() + entry.member("RefundValue").int64()));
         setLabel(*row, "lb5", spinResultText(entry.member("Description").text()));
