@@ -22,6 +22,7 @@ const std::vector<Job>& allJobs() {
         {"mini game launcher", genMiniGameLauncher},
         {"mini game popup", genMiniGamePopup},
         {"mini poker panel", genPokerPanel},
+        {"lobby popups", genLobbyPopups},
         {"buttons", genButtons},
         {"panels", genPanels},
         {"icons", genIcons},

@@ -123,6 +123,16 @@ constexpr Family kFamilies[] = {
     {"MiniGames/poker/btnSpin.png", 0, -1, AssetKind::File, ""},
     {"MiniGames/poker/winGlow.png", 0, -1, AssetKind::File, ""},
     {"MiniGames/poker/winBanner.png", 0, -1, AssetKind::File, ""},
+    // the lobby's popups
+    {"popup/info/event.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/card.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/cash.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/invite.png", 0, -1, AssetKind::File, ""},
+    {"popup/giftcode.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/xemsukien.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/doithe.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/xemhuongdan.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/moiban.png", 0, -1, AssetKind::File, ""},
     // edit boxes and chat
     {"dangnhap/edtLogin.png", 0, -1, AssetKind::File, ""},
     {"dangnhap/edtForgot.png", 0, -1, AssetKind::File, ""},
