@@ -55,18 +55,18 @@ Image eventEmblem() {
 // A scratch card: a card with a silver band half scratched off and the hidden code showing.
 Image cardEmblem() {
     Image img = plate(hex(0x2470d8));
-    Rect card{28, 38, 84, 60};
-    Mask body = Mask::fill(kEmblem, kEmblem, Path().roundRect(card, 8));
+    Rect card{20, 34, 100, 72};
+    Mask body = Mask::fill(kEmblem, kEmblem, Path().roundRect(card, 9));
     dropShadow(img, body, 3, {0, 3}, 0.5f);
     img.fill(body, *vertical(card.y, card.bottom(), {{0.f, hex(0x40e08a)}, {1.f, hex(0x0e8a4a)}}));
-    Mask band = Mask::fill(kEmblem, kEmblem, Path().roundRect(36, 66, 68, 18, 4));
-    img.fill(band, hex(0xfffbea));
-    Mask silver = Mask::fill(kEmblem, kEmblem, Path().roundRect(64, 66, 40, 18, 4));
-    img.fill(silver, *silverFill({64, 66, 40, 18}));
-    drawTextFit(img, "2580", {50, 75}, whiteCaption(Face::CondensedBold, 16, hex(0x0e4a2a)), 26, 16);
-    Mask stripe = Mask::fill(kEmblem, kEmblem, Path().rect(28, 46, 84, 8));
+    Mask stripe = Mask::fill(kEmblem, kEmblem, Path().rect(20, 44, 100, 10));
     stripe.intersect(body);
     img.fill(stripe, hex(0x0a4a28), 0.7f);
+    Mask band = Mask::fill(kEmblem, kEmblem, Path().roundRect(30, 70, 80, 22, 5));
+    img.fill(band, hex(0xfffbea));
+    Mask silver = Mask::fill(kEmblem, kEmblem, Path().roundRect(66, 70, 44, 22, 5));
+    img.fill(silver, *silverFill({66, 70, 44, 22}));
+    drawTextFit(img, "2580", {47, 81}, whiteCaption(Face::CondensedBold, 20, hex(0x0e4a2a)), 32, 18);
     img.bevel(body, 2, 0.5f);
     return img;
 }
