@@ -71,7 +71,7 @@ protected:
         tap(widget(home, "btnGiftCode"));
         waitForReplies();
         auto popup = childOf<PopupLayer>(home);
-        if (popup) EXPECT_EQ(popup->getLocalZOrder(), 100);
+        EXPECT_EQ(popup ? popup->getLocalZOrder() : -1, 100);
         return popup;
     }
 

@@ -217,7 +217,7 @@ TEST_F(PopupTest, EachReplyShowsWhatItMeans) {
         waitForReplies();
         EXPECT_FALSE(isLoading(*popup));
         EXPECT_EQ(messageCount(*popup), c.shown.empty() ? 0 : 1);
-        if (!c.shown.empty()) EXPECT_EQ(dialogMessage(*popup), c.shown);
+        EXPECT_EQ(dialogMessage(*popup), c.shown);
         EXPECT_EQ(popup->getAmountReceived(), c.amount);
         EXPECT_EQ(captchaFetches(), fetchesBefore + (c.newCaptcha ? 1 : 0));
         // The popup stays, the code in its box, and nothing is raised before it goes.

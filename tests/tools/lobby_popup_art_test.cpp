@@ -65,8 +65,10 @@ TEST(LobbyPopupArt, EachEmblemPlateHasItsOwnColour) {
         auto picture = loadPicture(assetsDir() / p.name);
         ASSERT_TRUE(picture);
         const uint8_t* at = picture->at(12, 71);
-        for (int c = 0; c < 3; ++c)
-            if (c != p.channel) EXPECT_GT(at[p.channel], at[c] + 20) << c;
+        for (int c = 0; c < 3; ++c) {
+            if (c == p.channel) continue;
+            EXPECT_GT(at[p.channel], at[c] + 20) << c;
+        }
     }
     // The invitation's plate is purple: red and blue both above green.
     auto invite = loadPicture(assetsDir() / "popup/info/invite.png");
