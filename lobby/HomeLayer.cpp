@@ -34,6 +34,7 @@
 #include "lobby/Decimal.h"
 #include "lobby/MenuLayer.h"
 #include "lobby/NotifyLayer.h"
+#include "lobby/PopupLayer.h"
 #include "lobby/StartGameLayer.h"
 #include "minigames/MiniGames.h"
 #include "net/CWebSocketConnection.h"
@@ -241,7 +242,7 @@ void HomeLayer::touchNews() {
 }
 
 void HomeLayer::touchGiftCode() {
-    engine::log("HomeLayer: the gift-code popup is not in this build yet");
+    addChild(PopupLayer::create(PopupLayer::kTypeGiftCode), kZOrderPopup);
     subscribe(events::kEventGiftCode, &HomeLayer::onCallBackGC);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/host/Bridge.h"
 #include "engine/render/Sprite.h"
 #include "lobby/MenuLayer.h"
+#include "lobby/PopupLayer.h"
 #include "net/Encoding.h"
 #include "net/SignalRClient.h"
 #include "support/NodePeer.h"
@@ -489,11 +490,18 @@ TEST_F(HomeLobby, GiftCodeAndTopUpResultsReachTheBalanceOnce) {
     logIn(*home);
     auto& dispatcher = engine::EventDispatcher::instance();
     tap(widget(*home, "btnGiftCode"));
-    EXPECT_TRUE(logged("HomeLayer: the gift-code popup is not in this build yet"));
+    // The gift-code popup over the lobby, at the popups' depth.
+    auto popup = childOf<PopupLayer>(*home);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getType(), PopupLayer::kTypeGiftCode);
+    EXPECT_EQ(popup->getLocalZOrder(), 100);
+    waitForReplies();
     dispatcher.dispatchCustomEvent(events::kEventGiftCode, "50000");
     dispatcher.dispatchCustomEvent(events::kEventGiftCode, "50000");
     EXPECT_EQ(g_lTotalBit, 200000);
     EXPECT_EQ(labelText(*home, "lblTotalStar"), "200.000");
+    // Taken away without its close button, so that it raises nothing more.
+    popup->removeFromParent();
 
     tap(widget(*home, "btnPayment"));
     EXPECT_TRUE(logged("HomeLayer: the top-up form is not in this build yet"));

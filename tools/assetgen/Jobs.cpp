@@ -23,6 +23,7 @@ const std::vector<Job>& allJobs() {
         {"mini game popup", genMiniGamePopup},
         {"mini poker panel", genPokerPanel},
         {"lobby lists", genHistoryPanels},
+        {"lobby popups", genLobbyPopups},
         {"buttons", genButtons},
         {"panels", genPanels},
         {"icons", genIcons},

@@ -46,6 +46,8 @@ void genPokerPanel(Output& out);
 void genHiLoPanel(Output& out);
 // art/History.cpp
 void genHistoryPanels(Output& out);
+// art/LobbyPopups.cpp
+void genLobbyPopups(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);

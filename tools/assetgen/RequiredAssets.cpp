@@ -127,6 +127,16 @@ constexpr Family kFamilies[] = {
     {"lichsu/frame.png", 0, -1, AssetKind::File, ""},
     {"lichsu/header.png", 0, -1, AssetKind::File, ""},
     {"lichsu/top_frame.png", 0, -1, AssetKind::File, ""},
+    // the lobby's popups
+    {"popup/info/event.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/card.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/cash.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/invite.png", 0, -1, AssetKind::File, ""},
+    {"popup/giftcode.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/xemsukien.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/doithe.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/xemhuongdan.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/moiban.png", 0, -1, AssetKind::File, ""},
     // edit boxes and chat
     {"dangnhap/edtLogin.png", 0, -1, AssetKind::File, ""},
     {"dangnhap/edtForgot.png", 0, -1, AssetKind::File, ""},
