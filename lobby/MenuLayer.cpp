@@ -112,9 +112,9 @@ void MenuLayer::touchOutSide() {
         removeFromParent();
         return;
     }
-    m_imgMenu->runAction(engine::Sequence::create(
-        {engine::MoveBy::create(kSlideSeconds, engine::Vec2(kSlideDistance, 0)),
-         engine::CallFunc::create([weak = engine::weakSelf(*this)] {
-             if (auto self = weak.lock()) self->removeFromParent();
-         })}));
+    m_imgMenu->runAction(
+        engine::Sequence::create({engine::MoveBy::create(kSlideSeconds, engine::Vec2(kSlideDistance, 0)),
+                                  engine::CallFunc::create([weak = engine::weakSelf(*this)] {
+                                      if (auto self = weak.lock()) self->removeFromParent();
+                                  })}));
 }

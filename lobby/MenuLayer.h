@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
 
 namespace engine::ui {
 class Widget;
 }  // namespace engine::ui
 
-class MenuLayer : public engine::Layer {
+class MenuLayer : public engine::Node {
 public:
     static constexpr const char* kLayout = "Menu.csb";
     static constexpr const char* kPanel = "pnlMenu";

@@ -10,7 +10,7 @@
 #include "account/DoiMKLayer.h"
 #include "app/GameConfig.h"
 #include "app/StoredKeys.h"
-#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
 #include "lobby/LichSuLayer.h"
 #include "lobby/MenuLayer.h"
 #include "lobby/PopupLayer.h"
@@ -27,7 +27,7 @@ class SideMenu : public hometest::HomeScreenTest {
 protected:
     void SetUp() override {
         HomeScreenTest::SetUp();
-        owner = engine::Layer::create();
+        owner = engine::Node::create();
         scene->addChild(owner);
     }
 
@@ -42,14 +42,14 @@ protected:
         engine::TouchDispatcher::instance().touchEnded(at);
     }
 
-    std::shared_ptr<engine::Layer> owner;
+    std::shared_ptr<engine::Node> owner;
 };
 
 TEST_F(SideMenu, TheFullLobbyShowsEveryButtonTheReducedOneTheFirstFive) {
-    const std::vector<std::string> always = {"btnDoiPass", "btnHistory", "btnVD", "btnExit", "btnSound",
-                                             "btIconSound"};
-    const std::vector<std::string> fullOnly = {"btnSuKien", "btnDoiThe", "btnMoiBan",
-                                               "btnDoiTien", "btnHoTro", "btnTavoVip"};
+    const std::vector<std::string> always = {"btnDoiPass", "btnHistory", "btnVD",
+                                             "btnExit",    "btnSound",   "btIconSound"};
+    const std::vector<std::string> fullOnly = {"btnSuKien",  "btnDoiThe", "btnMoiBan",
+                                               "btnDoiTien", "btnHoTro",  "btnTavoVip"};
     for (const bool full : {true, false}) {
         g_bNewVersion = full;
         auto menu = openMenu();
@@ -82,7 +82,8 @@ TEST_F(SideMenu, TheSoundSwitchFlipsStoresEachTimeAndStartsOrStopsTheMusicAndThe
         EXPECT_EQ(g_bSound, step.soundAfter);
         EXPECT_EQ(icon.isBright(), step.soundAfter);
         // Read back with the other value as the default: the key is stored, not defaulted.
-        EXPECT_EQ(engine::StoredSettings::instance().getBool(stored::kSound, !step.soundAfter), step.soundAfter);
+        EXPECT_EQ(engine::StoredSettings::instance().getBool(stored::kSound, !step.soundAfter),
+                  step.soundAfter);
         const auto& calls = sounds->calls();
         ASSERT_EQ(calls.size(), before + (step.clicked ? 2 : 1));
         if (step.clicked) EXPECT_EQ(calls[before].path, "sound/button_click.mp3");
@@ -115,11 +116,14 @@ TEST_F(SideMenu, EachItemOpensItsScreenOnTheOwnerAtItsZOrderAndTheMenuGoes) {
         };
     };
     const Case cases[] = {
-        {"btnDoiPass", 100, [](const engine::Node& n) { return dynamic_cast<const DoiMKLayer*>(&n) != nullptr; }},
+        {"btnDoiPass", 100,
+         [](const engine::Node& n) { return dynamic_cast<const DoiMKLayer*>(&n) != nullptr; }},
         {"btnHistory", 100, lichSu(LichSuLayer::kModeHistory)},
         {"btnTavoVip", 100, lichSu(LichSuLayer::kModeJackpot)},
-        {"btnVD", 100, [](const engine::Node& n) { return dynamic_cast<const VinhDanhLayer*>(&n) != nullptr; }},
-        {"btnExit", 100, [](const engine::Node& n) { return dynamic_cast<const DialogLayer*>(&n) != nullptr; }},
+        {"btnVD", 100,
+         [](const engine::Node& n) { return dynamic_cast<const VinhDanhLayer*>(&n) != nullptr; }},
+        {"btnExit", 100,
+         [](const engine::Node& n) { return dynamic_cast<const DialogLayer*>(&n) != nullptr; }},
         {"btnSuKien", 10, popup(PopupLayer::kTypeEvent)},
         {"btnDoiThe", 10, popup(PopupLayer::kTypeCardExchange)},
         {"btnDoiTien", 10, popup(PopupLayer::kTypeMoneyExchange)},
