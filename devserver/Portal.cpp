@@ -63,6 +63,38 @@ std::string statusJson(int status, const std::string& message) {
     return "{\"responseStatus\":" + std::to_string(status) + ",\"Message\":" + jsonString(message) + "}";
 }
 
+// The portal's mobile site and the payment site, as far as the game links to them: one small page
+// each, so that a link the player follows opens something.
+struct WebPage {
+    const char* path;
+    const char* title;
+    const char* text;
+};
+
+constexpr WebPage kWebPages[] = {
+    {"/mobile/event_slot", "Sự kiện hot",
+     "Các sự kiện đang diễn ra của Vantor: quà tặng mỗi ngày và đua top nhận KNB."},
+    {"/mobile/guide", "Hướng dẫn", "Hướng dẫn đổi thẻ cào sang tiền mặt, từng bước một."},
+    {"/payment", "Thanh toán", "Trang thanh toán: đổi KNB lấy thẻ cào điện thoại của mọi nhà mạng."},
+    {"/mobile/news", "Tin tức", "Tin mới nhất của cổng game."},
+    {"/mobile/event", "Sự kiện", "Sự kiện của cổng game."},
+    {"/mobile/support", "Hỗ trợ", "Hỗ trợ người chơi."},
+};
+
+std::optional<HttpReply> webPage(const std::string& path) {
+    for (const auto& page : kWebPages) {
+        if (path != page.path) continue;
+        HttpReply reply =
+            HttpReply::text(200, std::string("<!DOCTYPE html>\n<html lang=\"vi\"><head><meta "
+                                             "charset=\"utf-8\"><title>") +
+                                     page.title + " - Vantor</title></head><body><h1>" + page.title +
+                                     "</h1><p>" + page.text + "</p></body></html>\n");
+        reply.contentType = "text/html; charset=utf-8";
+        return reply;
+    }
+    return std::nullopt;
+}
+
 std::string base64Lines(const std::string& bytes) {
     const std::string text =
         base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -220,6 +252,8 @@ HttpReply Portal::route(const HttpRequest& request) {
         reply.body = AvatarImage::png(request.param("id"));
         return reply;
     }
+    if (request.method == "GET")
+        if (auto page = webPage(path)) return *page;
 
     // A cookie that is carried is checked, whatever the route; one route or another needs it.
     const bool carriesCookie = !cookieValue(request.header("cookie"), kCookieName).empty();

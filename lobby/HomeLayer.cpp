@@ -32,7 +32,9 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Text.h"
 #include "lobby/Decimal.h"
+#include "lobby/MenuLayer.h"
 #include "lobby/NotifyLayer.h"
+#include "lobby/PopupLayer.h"
 #include "lobby/StartGameLayer.h"
 #include "minigames/MiniGames.h"
 #include "net/CWebSocketConnection.h"
@@ -219,8 +221,7 @@ void HomeLayer::touchMenu() {
 
 void HomeLayer::openMenu() {
     if (g_nMyAccountId != 0) {
-        // The side menu opens here, at z-order 10.
-        engine::log("HomeLayer: the side menu is not in this build yet");
+        addChild(MenuLayer::create(*this), MenuLayer::kZOrder);
         return;
     }
     m_bPendingMenu = true;
@@ -241,7 +242,7 @@ void HomeLayer::touchNews() {
 }
 
 void HomeLayer::touchGiftCode() {
-    engine::log("HomeLayer: the gift-code popup is not in this build yet");
+    addChild(PopupLayer::create(PopupLayer::kTypeGiftCode), kZOrderPopup);
     subscribe(events::kEventGiftCode, &HomeLayer::onCallBackGC);
 }
 

@@ -33,6 +33,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "lobby/MenuLayer.h"
 #include "lobby/NotifyLayer.h"
 #include "minigames/MiniGames.h"
 #include "slot/BetLinePanel.h"
@@ -273,7 +274,7 @@ void RodEvedLayer::onPayment(const engine::CustomEvent&) {
 }
 
 void RodEvedLayer::touchMenu() {
-    engine::log("RodEvedLayer: the side menu is not part of this build yet");
+    addChild(MenuLayer::create(*this), MenuLayer::kZOrder);
 }
 
 void RodEvedLayer::touchChat() {

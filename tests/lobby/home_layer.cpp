@@ -16,6 +16,8 @@
 #include "app/DottedNumber.h"
 #include "engine/host/Bridge.h"
 #include "engine/render/Sprite.h"
+#include "lobby/MenuLayer.h"
+#include "lobby/PopupLayer.h"
 #include "net/Encoding.h"
 #include "net/SignalRClient.h"
 #include "support/NodePeer.h"
@@ -148,9 +150,15 @@ TEST_F(HomeLobby, TheMenuAskedLoggedOutOpensAfterLoginAndOnlyClosingTheFormClear
 
     tap(widget(*home, "btnMenu"));
     typeLogin(*home, "tester", "matkhau1");
-    EXPECT_TRUE(logged("HomeLayer: the side menu is not in this build yet"));
+    auto menu = childOf<MenuLayer>(*home);
+    ASSERT_NE(menu, nullptr) << "the menu opens once logged in";
+    EXPECT_EQ(menu->getLocalZOrder(), MenuLayer::kZOrder);
     EXPECT_EQ(g_webSocketGame, nullptr);
     EXPECT_TRUE(home->isPendingMenu());
+    // A touch beside the menu slides it away.
+    tap(widget(*menu, "pnlMenu"));
+    testsupport::advance(MenuLayer::kSlideSeconds);
+    EXPECT_EQ(childOf<MenuLayer>(*home), nullptr);
 
     // Logged in, a room goes to the hub at once.
     tap(widget(*home, "btn2"));
@@ -482,11 +490,18 @@ TEST_F(HomeLobby, GiftCodeAndTopUpResultsReachTheBalanceOnce) {
     logIn(*home);
     auto& dispatcher = engine::EventDispatcher::instance();
     tap(widget(*home, "btnGiftCode"));
-    EXPECT_TRUE(logged("HomeLayer: the gift-code popup is not in this build yet"));
+    // The gift-code popup over the lobby, at the popups' depth.
+    auto popup = childOf<PopupLayer>(*home);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getType(), PopupLayer::kTypeGiftCode);
+    EXPECT_EQ(popup->getLocalZOrder(), 100);
+    waitForReplies();
     dispatcher.dispatchCustomEvent(events::kEventGiftCode, "50000");
     dispatcher.dispatchCustomEvent(events::kEventGiftCode, "50000");
     EXPECT_EQ(g_lTotalBit, 200000);
     EXPECT_EQ(labelText(*home, "lblTotalStar"), "200.000");
+    // Taken away without its close button, so that it raises nothing more.
+    popup->removeFromParent();
 
     tap(widget(*home, "btnPayment"));
     EXPECT_TRUE(logged("HomeLayer: the top-up form is not in this build yet"));

@@ -22,6 +22,8 @@ const std::vector<Job>& allJobs() {
         {"mini game launcher", genMiniGameLauncher},
         {"mini game popup", genMiniGamePopup},
         {"mini poker panel", genPokerPanel},
+        {"lobby lists", genHistoryPanels},
+        {"lobby popups", genLobbyPopups},
         {"buttons", genButtons},
         {"panels", genPanels},
         {"icons", genIcons},

@@ -44,6 +44,10 @@ void genMiniGamePopup(Output& out);
 void genPokerPanel(Output& out);
 // art/HiLoPanel.cpp
 void genHiLoPanel(Output& out);
+// art/History.cpp
+void genHistoryPanels(Output& out);
+// art/LobbyPopups.cpp
+void genLobbyPopups(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);

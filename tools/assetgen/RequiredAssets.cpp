@@ -123,6 +123,20 @@ constexpr Family kFamilies[] = {
     {"MiniGames/poker/btnSpin.png", 0, -1, AssetKind::File, ""},
     {"MiniGames/poker/winGlow.png", 0, -1, AssetKind::File, ""},
     {"MiniGames/poker/winBanner.png", 0, -1, AssetKind::File, ""},
+    // the lobby's lists: play and jackpot histories, hall of fame
+    {"lichsu/frame.png", 0, -1, AssetKind::File, ""},
+    {"lichsu/header.png", 0, -1, AssetKind::File, ""},
+    {"lichsu/top_frame.png", 0, -1, AssetKind::File, ""},
+    // the lobby's popups
+    {"popup/info/event.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/card.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/cash.png", 0, -1, AssetKind::File, ""},
+    {"popup/info/invite.png", 0, -1, AssetKind::File, ""},
+    {"popup/giftcode.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/xemsukien.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/doithe.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/xemhuongdan.png", 0, -1, AssetKind::File, ""},
+    {"popup/buttons/moiban.png", 0, -1, AssetKind::File, ""},
     // edit boxes and chat
     {"dangnhap/edtLogin.png", 0, -1, AssetKind::File, ""},
     {"dangnhap/edtForgot.png", 0, -1, AssetKind::File, ""},
