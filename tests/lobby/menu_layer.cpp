@@ -86,7 +86,9 @@ TEST_F(SideMenu, TheSoundSwitchFlipsStoresEachTimeAndStartsOrStopsTheMusicAndThe
                   step.soundAfter);
         const auto& calls = sounds->calls();
         ASSERT_EQ(calls.size(), before + (step.clicked ? 2 : 1));
-        if (step.clicked) EXPECT_EQ(calls[before].path, "sound/button_click.mp3");
+        if (step.clicked) {
+            EXPECT_EQ(calls[before].path, "sound/button_click.mp3");
+        }
         EXPECT_EQ(calls.back().kind, step.music);
         if (step.music == RecordingAudioBackend::Call::PlayMusic) {
             EXPECT_EQ(calls.back().path, "sound/background.mp3");
