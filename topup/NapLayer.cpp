@@ -34,6 +34,8 @@ constexpr Color3B kGrey{128, 128, 128};
 
 // Card types by the tag of their button, from 1.
 constexpr std::array<const char*, 3> kCardTypes = {"VIETTEL", "VNP", "VMS"};
+// Operator buttons of the SMS tab.
+constexpr int kSmsOperators = 3;
 // SMS prices by the tag of their label, from 1.
 constexpr std::array<int, 4> kSmsAmounts = {10000, 20000, 30000, 50000};
 // The share of an SMS price that reaches the account, in percent.
@@ -106,6 +108,8 @@ void NapLayer::bindChoices() {
             button->setTag(i);
             button->setTouchCallback(weakClick(*this, &NapLayer::touchSelectCard));
         }
+    }
+    for (int i = 1; i <= kSmsOperators; ++i) {
         if (auto button = numbered(m_pnlPayment, "btnSms%d", i)) {
             button->setTag(i);
             button->setTouchCallback(weakClick(*this, &NapLayer::touchSelectTel));
@@ -145,7 +149,7 @@ void NapLayer::touchSelectCard(Widget* sender) {
 
 void NapLayer::touchSelectTel(Widget* sender) {
     m_smsOperator = sender->getTag();
-    for (int i = 1; i <= static_cast<int>(kCardTypes.size()); ++i)
+    for (int i = 1; i <= kSmsOperators; ++i)
         if (auto button = numbered(m_pnlPayment, "btnSms%d", i))
             button->setColor(i == m_smsOperator ? Color3B::white() : kGrey);
     // The third operator's gateway reads the second one's syntax.
