@@ -60,7 +60,9 @@ protected:
     static std::shared_ptr<NapLayer> openForm(engine::Node& screen) {
         tap(widget(screen, "btnPayment"));
         auto form = childOf<NapLayer>(screen);
-        if (form) EXPECT_EQ(form->getLocalZOrder(), 100);
+        if (form) {
+            EXPECT_EQ(form->getLocalZOrder(), 100);
+        }
         return form;
     }
 
@@ -288,7 +290,9 @@ TEST_F(NapAgainstDevServer, BothTabsOverTheLobbyShowEveryTextAndButtonUncovered)
                 const auto& b = shown[j];
                 // An amount's label lies on its own plate.
                 const bool plate = a.name.rfind("btnMG", 0) == 0 && b.name == "lbMG" + a.name.substr(5);
-                if (!plate) EXPECT_FALSE(overlap(a.box, b.box)) << a.name << " and " << b.name;
+                if (!plate) {
+                    EXPECT_FALSE(overlap(a.box, b.box)) << a.name << " and " << b.name;
+                }
             }
         }
     }
