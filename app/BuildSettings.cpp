@@ -69,7 +69,8 @@ bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string
         !readOptionalText(doc, "facebookTestAccessToken", s.facebookTestAccessToken, error) ||
         !readOptionalText(doc, "facebookTestName", s.facebookTestName, error) ||
         !readOptionalAddress(doc, "facebookTestAvatarUrl", s.facebookTestAvatarUrl, error) ||
-        !readOptionalAddress(doc, "devServerHost", s.devServerHost, error))
+        !readOptionalAddress(doc, "devServerHost", s.devServerHost, error) ||
+        !readOptionalAddress(doc, "smsGateway", s.smsGateway, error))
         return false;
     // Half an identity would be a login the server refuses, later and less clearly.
     if (s.facebookTestId.empty() != s.facebookTestAccessToken.empty()) {

@@ -17,13 +17,16 @@ struct BuildSettings {
     std::string storeWebHost;      // web address of the app store, for store links
 
     // Optional, for a host without a phone (the desktop program): the Facebook identity its
-    // Facebook login answers with (none: the login is answered as cancelled), and the address of
-    // the development server that books its store purchases (none: every purchase fails).
+    // Facebook login answers with (none: the login is answered as cancelled), the address of the
+    // development server that books its store purchases (none: every purchase fails), and the
+    // address that stands for the premium-SMS number, given each text a phone would send there
+    // (none: the texts are only logged).
     std::string facebookTestId;
     std::string facebookTestAccessToken;
     std::string facebookTestName;
     std::string facebookTestAvatarUrl;
     std::string devServerHost;
+    std::string smsGateway;
 };
 
 // Parses a settings document. Returns false with a message telling what to fix when a key is

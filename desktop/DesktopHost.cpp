@@ -55,7 +55,8 @@ DesktopHost::DesktopHost(const BuildSettings& settings)
       m_facebookAccessToken(settings.facebookTestAccessToken),
       m_facebookName(settings.facebookTestName),
       m_facebookAvatarUrl(settings.facebookTestAvatarUrl),
-      m_devServerHost(settings.devServerHost) {
+      m_devServerHost(settings.devServerHost),
+      m_smsGateway(settings.smsGateway) {
     // The phone opens the store app at the package; here its web page stands in.
     addLinkMessage("openMarketLink", [this](const engine::BridgeValues& values) {
         const std::string& package = engine::valueOf(values, "call_string").text();
@@ -72,6 +73,7 @@ void DesktopHost::send(const std::string& message, const engine::BridgeValues& v
     engine::log("%s", describe(message, values).c_str());
     if (message == bridge::kLoginFacebook) return loginFacebook(values);
     if (message == bridge::kPaymenIAP) return purchase(values);
+    if (message == bridge::kSendSMS) return sendSms(values);
     auto found = m_linkMessages.find(message);
     if (found == m_linkMessages.end()) return;
     const std::string link = found->second(values);
@@ -118,6 +120,23 @@ void DesktopHost::purchase(const engine::BridgeValues& values) const {
             engine::Bridge::instance().call(bridge::kOnIAPPayment, {{"success", success}});
         },
         address, "storePurchase", Http::Cookie::None);
+}
+
+void DesktopHost::sendSms(const engine::BridgeValues& values) const {
+    const std::string number = engine::valueOf(values, bridge::kPhoneNumer).text();
+    const std::string text = engine::valueOf(values, bridge::kMsg).text();
+    // Without a gateway the message's own log line is all there is of it.
+    if (m_smsGateway.empty()) return;
+    // Captures only the number: the reply may come after the program replaced the host.
+    Http::httpGet(
+        [number](engine::HttpClient*, std::shared_ptr<engine::HttpResponse> response) {
+            if (response && response->succeeded())
+                engine::log("host: the SMS to %s was delivered", number.c_str());
+            else
+                engine::log("host: the SMS to %s was refused (%ld)", number.c_str(),
+                            response ? response->responseCode() : 0L);
+        },
+        m_smsGateway + "?text=" + percentEncode(text), "sms", Http::Cookie::None);
 }
 
 void DesktopHost::addLinkMessage(const std::string& message, LinkOf link) {

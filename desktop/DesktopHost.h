@@ -3,7 +3,9 @@
 // Messages that ask for a store or web page open it through engine::UrlOpener. The Facebook login
 // is answered with the build settings' test identity, and a store purchase is booked by the
 // development server; both answers come back through the bridge's callbacks, on the main thread,
-// after the message returns, as a phone's would.
+// after the message returns, as a phone's would. A premium SMS goes, as the phone would send it,
+// to the gateway address of the build settings (the development server's SMS number), which
+// credits the account its text names; nothing comes back to the game.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,7 @@ public:
 private:
     void loginFacebook(const engine::BridgeValues& values) const;
     void purchase(const engine::BridgeValues& values) const;
+    void sendSms(const engine::BridgeValues& values) const;
 
     std::string m_storeWebHost;
     std::string m_facebookId;
@@ -51,5 +54,6 @@ private:
     std::string m_facebookName;
     std::string m_facebookAvatarUrl;
     std::string m_devServerHost;
+    std::string m_smsGateway;
     std::map<std::string, LinkOf> m_linkMessages;
 };

@@ -201,7 +201,8 @@ std::string DevServer::clientSettings() const {
         std::to_string(m_addresses.main) + ",\n    \"portalMobileSite\": " + jsonString(base + "/mobile") +
         ",\n    \"paymentSite\": " + jsonString(base + "/payment") +
         ",\n    \"storeWebHost\": " + jsonString(base + "/store") +
-        ",\n    \"devServerHost\": " + jsonString(base);
+        ",\n    \"devServerHost\": " + jsonString(base) +
+        ",\n    \"smsGateway\": " + jsonString(base + protocol::kSmsGatewayPath);
     // The settings file refuses half an identity.
     if (!m_facebookId.empty() && !m_facebookAccessToken.empty()) {
         text += ",\n    \"facebookTestId\": " + jsonString(m_facebookId) +

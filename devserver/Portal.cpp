@@ -654,7 +654,7 @@ HttpReply Portal::development(const HttpRequest& request) {
                         path == "/dev/credit" ? "development credit" : "store purchase");
         return HttpReply::json(accountSummary(account->id));
     }
-    if (path == "/dev/sms") {
+    if (path == protocol::kSmsGatewayPath) {
         // The two texts the client composes: "MW %d TAVO NAP %d" and "MW TAVO NAP%d %d".
         const std::string text = request.param("text");
         long long amount = 0, accountId = 0;

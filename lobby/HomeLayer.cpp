@@ -43,6 +43,7 @@
 #include "net/PortalReply.h"
 #include "net/SignalRClient.h"
 #include "slot/RodEvedLayer.h"
+#include "topup/NapLayer.h"
 #include "ui/DialogLayer.h"
 
 namespace {
@@ -249,7 +250,7 @@ void HomeLayer::touchGiftCode() {
 void HomeLayer::touchPayment() {
     if (m_config.getVersion() > RemoteConfig::kLastReducedVersion) {
         subscribe(events::kEventPayment, &HomeLayer::onPayment);
-        engine::log("HomeLayer: the top-up form is not in this build yet");
+        addChild(NapLayer::create(), kZOrderPopup);
         return;
     }
     sendPaymentIAP(g_nMyAccountId, g_szUserName);

@@ -30,6 +30,9 @@ inline constexpr const char* kJoinTryPlayPath = "/api/Statistic/JoinTryPlay";
 inline constexpr const char* kTryPlaySpinPath = "/api/Statistic/TryPlaySpin";
 // The dev server's stand-in for a store purchase (the desktop host books one through it).
 inline constexpr const char* kStorePurchasePath = "/dev/store/purchase";
+// The dev server's stand-in for the premium-SMS number: it credits the account a text names
+// ("text" holds the SMS as the phone sends it).
+inline constexpr const char* kSmsGatewayPath = "/dev/sms";
 
 }  // namespace protocol
 

@@ -39,6 +39,7 @@
 #include "slot/BetLinePanel.h"
 #include "slot/Reels.h"
 #include "slot/WinPresentation.h"
+#include "topup/NapLayer.h"
 #include "ui/DialogLayer.h"
 
 namespace {
@@ -50,6 +51,7 @@ using engine::ui::Widget;
 constexpr uint8_t kLockedOpacity = 100;
 constexpr int kZOrderTableBet = 2;
 constexpr int kZOrderNotify = 1;
+constexpr int kZOrderPayment = 100;  // the top-up form
 constexpr const char* kSpinStopSound = "sound/spin_stop.mp3";
 
 constexpr std::array<const char*, 4> kAtlases = {"popup/hieuung.plist", "jackpot.plist", "items.plist",
@@ -265,7 +267,7 @@ void RodEvedLayer::openPayment() {
     engine::EventDispatcher::instance().addCustomEventListener(
         events::kEventPayment, [this](const engine::CustomEvent& event) { onPayment(event); },
         weak_from_this());
-    engine::log("RodEvedLayer: the top-up screen is not part of this build yet");
+    addChild(NapLayer::create(), kZOrderPayment);
 }
 
 void RodEvedLayer::onPayment(const engine::CustomEvent&) {

@@ -220,11 +220,13 @@ TEST(BuildSettingsTest, TheDesktopHostsKeysAreOptionalAndReadWhenGiven) {
     ASSERT_TRUE(parseBuildSettings(kGoodSettings, absent, error)) << error;
     EXPECT_EQ(absent.facebookTestId, "");
     EXPECT_EQ(absent.devServerHost, "");
+    EXPECT_EQ(absent.smsGateway, "");
 
     BuildSettings given;
     ASSERT_TRUE(parseBuildSettings(goodSettingsWith(R"("facebookTestId": "100000000000001",
         "facebookTestAccessToken": "desktop-test-token", "facebookTestName": "Bạn Facebook",
-        "facebookTestAvatarUrl": "http://127.0.0.1:18082/a.png", "devServerHost": "http://127.0.0.1:18082/")"),
+        "facebookTestAvatarUrl": "http://127.0.0.1:18082/a.png", "devServerHost": "http://127.0.0.1:18082/",
+        "smsGateway": "http://127.0.0.1:18082/dev/sms")"),
                                    given, error))
         << error;
     EXPECT_EQ(given.facebookTestId, "100000000000001");
@@ -232,6 +234,7 @@ TEST(BuildSettingsTest, TheDesktopHostsKeysAreOptionalAndReadWhenGiven) {
     EXPECT_EQ(given.facebookTestName, "Bạn Facebook");
     EXPECT_EQ(given.facebookTestAvatarUrl, "http://127.0.0.1:18082/a.png");
     EXPECT_EQ(given.devServerHost, "http://127.0.0.1:18082");
+    EXPECT_EQ(given.smsGateway, "http://127.0.0.1:18082/dev/sms");
 }
 
 TEST(BuildSettingsTest, ShippedFileIsValid) {
@@ -240,6 +243,7 @@ TEST(BuildSettingsTest, ShippedFileIsValid) {
     EXPECT_TRUE(loadBuildSettings(VANTOR_SOURCE_DIR "/assets/settings.json", s, error)) << error;
     EXPECT_EQ(s.configHostPrimary.rfind("http://127.0.0.1:", 0), 0u) << "defaults point at loopback";
     EXPECT_EQ(s.devServerHost.rfind("http://127.0.0.1:", 0), 0u) << "purchases are booked on loopback";
+    EXPECT_EQ(s.smsGateway, s.devServerHost + "/dev/sms") << "SMS texts go to the dev server";
 }
 
 TEST(BuildSettingsTest, BadFilesAreClearErrors) {
@@ -263,6 +267,8 @@ TEST(BuildSettingsTest, BadFilesAreClearErrors) {
          "facebookTestId"},
         {goodSettingsWith(R"("facebookTestName": "")"), "facebookTestName"},
         {goodSettingsWith(R"("devServerHost": "127.0.0.1:18082")"), "devServerHost"},
+        {goodSettingsWith(R"("smsGateway": "")"), "smsGateway"},
+        {goodSettingsWith(R"("smsGateway": "9029")"), "smsGateway"},
     };
     for (const auto& c : cases) {
         BuildSettings s;

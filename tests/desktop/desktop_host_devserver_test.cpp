@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainQueue.h"
 #include "engine/host/Bridge.h"
+#include "engine/network/HttpClient.h"
 #include "tests/devserver/DevServerFixture.h"
 
 namespace {
@@ -110,6 +111,55 @@ TEST_F(DesktopHostDevServerTest, APurchaseIsBookedByTheServerAndEveryFailureIsAn
         EXPECT_EQ(after - before, c.success ? DesktopHost::kStorePurchaseAmount : 0) << c.what;
     }
     expectConserved("after the purchases");
+}
+
+TEST_F(DesktopHostDevServerTest, AnSmsGoesToTheServersNumberWhichCreditsTheAccountItsTextNames) {
+    const BuildSettings good = clientSettings();
+    EXPECT_EQ(good.smsGateway, base() + "/dev/sms");
+    BuildSettings noGateway = good;
+    noGateway.smsGateway.clear();
+    const Player demo = player("demo2", "demo123");
+    const std::string id = std::to_string(demo.id);
+    struct Case {
+        const char* what;
+        const BuildSettings& settings;
+        std::string text;
+        int64_t credited;
+        const char* outcome;  // the host's last line; none: the message's own line only
+    } cases[] = {
+        {"first syntax", good, "MW 10000 TAVO NAP " + id, 4000, "host: the SMS to 9029 was delivered"},
+        {"second syntax", good, "MW TAVO NAP50 " + id, 20000, "host: the SMS to 9029 was delivered"},
+        {"unknown price", good, "MW TAVO NAP15 " + id, 0, "host: the SMS to 9029 was refused (400)"},
+        {"unknown account", good, "MW 10000 TAVO NAP 999999", 0, "host: the SMS to 9029 was refused (404)"},
+        {"no gateway", noGateway, "MW 10000 TAVO NAP " + id, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t before = balanceOf(demo.cookie);
+        logged.clear();
+        {
+            DesktopHost host(c.settings);
+            host.send("sendSMS", {{"phoneNumer", "9029"}, {"msg", c.text}});
+        }
+        // The reply outlives the host that sent it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (engine::HttpClient::instance().inFlightCount() > 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            engine::MainQueue::instance().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        engine::MainQueue::instance().drain();
+        const std::vector<std::string> lines = logged;
+        EXPECT_EQ(balanceOf(demo.cookie) - before, c.credited);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "host: sendSMS {msg: \"" + c.text + "\", phoneNumer: \"9029\"}");
+        if (c.outcome) {
+            EXPECT_EQ(lines.back(), c.outcome);
+        } else {
+            EXPECT_EQ(lines.size(), 1u);
+        }
+    }
+    expectConserved("after the messages");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "net/SignalRClient.h"
 #include "support/NodePeer.h"
 #include "tests/lobby/HomeTest.h"
+#include "topup/NapLayer.h"
 
 namespace {
 
@@ -504,11 +505,17 @@ TEST_F(HomeLobby, GiftCodeAndTopUpResultsReachTheBalanceOnce) {
     popup->removeFromParent();
 
     tap(widget(*home, "btnPayment"));
-    EXPECT_TRUE(logged("HomeLayer: the top-up form is not in this build yet"));
+    auto form = childOf<NapLayer>(*home);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->getLocalZOrder(), 100);
     g_lTotalBit = 260000;  // what the top-up form leaves
-    dispatcher.dispatchCustomEvent(events::kEventPayment, "");
+    tap(widget(*form, "btnClose"));
+    EXPECT_EQ(childOf<NapLayer>(*home), nullptr);
     EXPECT_EQ(labelText(*home, "lblTotalStar"), "260.000");
     EXPECT_EQ(dispatcher.listenerCount(events::kEventPayment), 0u);
+    g_lTotalBit = 1;
+    dispatcher.dispatchCustomEvent(events::kEventPayment, "");
+    EXPECT_EQ(labelText(*home, "lblTotalStar"), "260.000") << "one form, one balance refresh";
 
     tap(widget(*home, "btnNews"));
     EXPECT_EQ(opened, std::vector<std::string>{server.url("/mobile/news")});

@@ -32,6 +32,7 @@ const std::vector<Job>& allJobs() {
         {"digit strips", genDigitStrips},
         {"dice", genDice},
         {"edit boxes", genEditBoxes},
+        {"top-up", genTopupUi},
         {"fonts", genFonts},
         {"resource files", genResourceFiles},
     };

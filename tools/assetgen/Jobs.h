@@ -56,6 +56,8 @@ void genIcons(Output& out);
 void genStickers(Output& out);
 void genSlotUi(Output& out);
 void genLobbyUi(Output& out);
+// art/Topup.cpp
+void genTopupUi(Output& out);
 // art/Sounds.cpp
 void genMusic(Output& out);
 void genEffects(Output& out);
