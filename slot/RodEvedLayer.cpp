@@ -33,6 +33,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "lobby/ChatLayer.h"
 #include "lobby/NotifyLayer.h"
 #include "minigames/MiniGames.h"
 #include "slot/BetLinePanel.h"
@@ -277,7 +278,7 @@ void RodEvedLayer::touchMenu() {
 }
 
 void RodEvedLayer::touchChat() {
-    engine::log("RodEvedLayer: the chat panel is not part of this build yet");
+    addChild(ChatLayer::create(), ChatLayer::kZOrder);
 }
 
 void RodEvedLayer::touchNews() {

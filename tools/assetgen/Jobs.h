@@ -44,6 +44,8 @@ void genMiniGamePopup(Output& out);
 void genPokerPanel(Output& out);
 // art/HiLoPanel.cpp
 void genHiLoPanel(Output& out);
+// art/ChatPanel.cpp
+void genChatPanel(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);
