@@ -27,6 +27,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/StoredSettings.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ListView.h"
@@ -398,6 +399,125 @@ TEST_F(ChatAgainstDevServer, ClosingWhileConnectingOrWhileMessagesArriveLeavesNo
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->getRowCount(), 8);
     EXPECT_EQ(rowsOf(*chat).back().content, "sau khi đóng 1");
+}
+
+// A node's rectangle on the screen.
+engine::Rect onScreen(const engine::Node& node) {
+    const engine::Size size = node.getContentSize();
+    const engine::Vec2 a = node.convertToWorldSpace({0, 0});
+    const engine::Vec2 b = node.convertToWorldSpace({size.width, size.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+bool overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+bool inside(const engine::Rect& inner, const engine::Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+TEST_F(ChatAgainstDevServer, LooksFinishedOverTheSlotScreenWithADozenMessagesAndASticker) {
+    OtherPlayer& tester = other("Tester", "matkhau1");
+    OtherPlayer& richie = other("richie", "richie99");
+    auto screen = demoOnTheSlot();
+    auto chat = openChat(*screen);
+    ASSERT_NE(chat, nullptr);
+    // Who says what, in turn (fewer than the hub's burst each): 0 demo1 through the panel, 1 Tester,
+    // 2 richie; "#IC_5" is a sticker.
+    const std::vector<std::pair<int, std::string>> talk = {
+        {1, "Chào cả nhà, tối nay phòng 1K nổ hũ chưa?"},
+        {0, "Mình vừa quay được 3 dòng thắng liền 😀"},
+        {2, "Hũ phòng 10K sắp đầy rồi đó"},
+        {1, "Thật không? \"Đại Gia\" lại vào rồi"},
+        {2, "Chơi vui thôi nhé, đừng quá tay"},
+        {1, "Ai chơi Tài Xỉu không?"},
+        {0, "Có, chờ mình một chút"},
+        {2, "Mini poker vừa ra thùng phá sảnh!"},
+        {1, "Chúc mừng nha, quá đỉnh!"},
+        {0, "#IC_5"},
+        {0, "Cảm ơn, hẹn mai gặp lại"},
+        {0, "Ngủ ngon cả nhà"},
+        {1, "Bye bye"},
+    };
+    OtherPlayer* speakers[] = {nullptr, &tester, &richie};
+    for (const auto& [who, text] : talk) {
+        const int rows = chat->getRowCount();
+        if (who == 0 && text == "#IC_5")
+            Screen::tap(Screen::widget(*chat, "btnIcon_5"));
+        else if (who == 0)
+            type(*chat, text);
+        else
+            speakers[who]->say(text);
+        ASSERT_TRUE(pumpUntil([&] { return chat->getRowCount() == rows + 1; })) << text;
+    }
+    ASSERT_EQ(chat->getRowCount(), 13);
+    engine::Director::instance().step(1.0 / 60.0);
+
+    auto renderer = engine::Renderer::createHeadless();
+    ASSERT_NE(renderer, nullptr);
+    renderer->drawFrame();
+    EXPECT_TRUE(renderer->saveScreenshot(std::string(VANTOR_BUILD_DIR) + "/chat_layer.png"));
+
+    // The chat box's widgets lie inside it and clear of each other (the list on its inset).
+    const engine::Rect box = onScreen(Screen::widget(*chat, "imgBgChat"));
+    EXPECT_TRUE(inside(box, {0, 0, 1280, 720}));
+    // ... and clear of the slot screen's texts and buttons around the reels (the dim covers them).
+    std::vector<const engine::ui::Widget*> slotWidgets;
+    std::function<void(const engine::Node&)> collect = [&](const engine::Node& node) {
+        for (const auto& child : node.getChildren()) {
+            const auto* widget = dynamic_cast<const engine::ui::Widget*>(child.get());
+            if (!widget || !widget->isVisible() || widget->getName() == "pnlSpin") continue;
+            if (dynamic_cast<const engine::ui::Text*>(widget) ||
+                dynamic_cast<const engine::ui::Button*>(widget))
+                slotWidgets.push_back(widget);
+            collect(*widget);
+        }
+    };
+    collect(*screen->getMainPanel());
+    EXPECT_GT(slotWidgets.size(), 10u);
+    for (const auto* widget : slotWidgets)
+        EXPECT_FALSE(overlap(box, onScreen(*widget))) << widget->getName();
+    std::vector<std::pair<std::string, engine::Rect>> parts = {
+        {"lbTitle", onScreen(Screen::widget(*chat, "lbTitle"))},
+        {"imgListBg", onScreen(Screen::widget(*chat, "imgListBg"))},
+        {"message box", onScreen(*chat->getMessageBox())},
+        {"btnSend", onScreen(Screen::widget(*chat, "btnSend"))},
+    };
+    for (int n = 1; n <= ChatLayer::kIconCount; ++n) {
+        const std::string name = "btnIcon_" + std::to_string(n);
+        parts.push_back({name, onScreen(Screen::widget(*chat, name))});
+    }
+    const engine::Rect list = onScreen(*chat->getList());
+    EXPECT_TRUE(inside(list, parts[1].second)) << "the list on its inset";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(inside(parts[i].second, box)) << parts[i].first;
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(overlap(parts[i].second, parts[j].second))
+                << parts[i].first << " / " << parts[j].first;
+    }
+
+    // Rows: what each shows, the sticker standing above its row included, covers nothing of its
+    // neighbours; the list is at its bottom, the last row over the list's lower edge.
+    std::vector<std::vector<engine::Rect>> shown;
+    for (const auto& item : chat->getList()->getItems()) {
+        std::vector<engine::Rect> pieces;
+        for (const auto& piece : item->getChildren())
+            pieces.push_back(onScreen(*piece));
+        EXPECT_FALSE(overlap(pieces.at(0), pieces.at(1))) << "the sender label and what follows it";
+        shown.push_back(pieces);
+    }
+    for (size_t i = 0; i + 1 < shown.size(); ++i)
+        for (const auto& a : shown[i])
+            for (const auto& b : shown[i + 1])
+                EXPECT_FALSE(overlap(a, b)) << "rows " << i << " and " << i + 1;
+    EXPECT_EQ(chat->getList()->getScrollOffset(), chat->getList()->getMaxScrollOffset());
+    const auto& sticker = shown.at(shown.size() - 4);
+    EXPECT_EQ(rowsOf(*chat).at(shown.size() - 4).content, "chat/iconChat/ic_5.png");
+    EXPECT_TRUE(inside(sticker.at(1), list)) << "the sticker in the picture, whole";
+    EXPECT_GE(shown.back().at(0).minY(), list.minY());
+    EXPECT_LE(shown.back().at(0).minY(), list.minY() + 20);
 }
 
 }  // namespace

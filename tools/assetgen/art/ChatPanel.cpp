@@ -7,7 +7,7 @@
 namespace assetgen {
 
 void genChatPanel(Output& out) {
-    out.png("chat/bgChat.png", ribbonFrame(760, 620, hex(0x3a1670), hex(0x14052a), 0.08f, 0.45f));
+    out.png("chat/bgChat.png", ribbonFrame(760, 560, hex(0x3a1670), hex(0x14052a), 0.08f, 0.45f));
 }
 
 }  // namespace assetgen
