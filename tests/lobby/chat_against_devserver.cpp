@@ -401,6 +401,34 @@ TEST_F(ChatAgainstDevServer, ClosingWhileConnectingOrWhileMessagesArriveLeavesNo
     EXPECT_EQ(rowsOf(*chat).back().content, "sau khi đóng 1");
 }
 
+TEST_F(ChatAgainstDevServer, AChatServiceThatFailsLeavesTheWaitingDialogForItsFortySecondsThenTheChatCloses) {
+    auto screen = demoOnTheSlot();
+    const size_t before = engine::EventDispatcher::instance().listenerCount(events::kEventSocket);
+    for (const char* mode : {"500", "garbage", "down"}) {
+        ASSERT_EQ(get(base() + "/dev/fault?service=chat&mode=" + mode).status, 200) << mode;
+        Screen::tap(Screen::widget(*screen, "btnChat"));
+        auto chat = chatOf(*screen);
+        ASSERT_NE(chat, nullptr) << mode;
+        ASSERT_TRUE(pumpUntil([] { return engine::HttpClient::instance().inFlightCount() == 0; })) << mode;
+        EXPECT_TRUE(Screen::isLoading(*chat)) << mode << ": nothing came, so the dialog stays";
+        EXPECT_FALSE(chat->getHubClient()->isConnected()) << mode;
+        // Nothing closes the chat under the dialog; at its end the dimmed area does.
+        touchOutside(*chat);
+        EXPECT_NE(chatOf(*screen), nullptr) << mode;
+        for (int frame = 0; frame < 60 * 40 + 1; ++frame)
+            engine::Director::instance().step(1.0 / 60.0);
+        EXPECT_FALSE(Screen::isLoading(*chat)) << mode;
+        EXPECT_EQ(chat->getRowCount(), 0) << mode;
+        const std::weak_ptr<SignalRClient> client = chat->getHubClient();
+        touchOutside(*chat);
+        chat.reset();
+        EXPECT_EQ(chatOf(*screen), nullptr) << mode;
+        engine::Director::instance().step(1.0 / 60.0);  // a removed node is released at the frame's end
+        EXPECT_TRUE(client.expired()) << mode;
+        EXPECT_EQ(engine::EventDispatcher::instance().listenerCount(events::kEventSocket), before) << mode;
+    }
+}
+
 // A node's rectangle on the screen.
 engine::Rect onScreen(const engine::Node& node) {
     const engine::Size size = node.getContentSize();
