@@ -256,7 +256,7 @@ TEST_F(ChatAgainstDevServer, TwoPlayersSeeEachOthersMessagesInOrderTheirOwnInCya
     EXPECT_EQ(chat->getRowCount(), 0);
     ASSERT_THAT(answers, ElementsAre("1")) << "RegisterChat";
 
-    const std::string tricky = "Anh \"Tư\" nói: C:\\đường\\dẫn\\ 😀🎰 — ắ ằ ẳ ẵ ặ ỹ Đ %s %d \\\"";
+    const std::string tricky = "Anh \"Tư\" nói: C:\\đường\\dẫn\\ 😀🎰 — ắ ằ ẳ ẵ ặ ỹ Đ %s %d {ngoặc \\\"";
     type(*chat, tricky);
     EXPECT_EQ(chat->getMessageBox()->getText(), "");
     EXPECT_EQ(chat->getRowCount(), 0) << "shown only when the server sends it back";

@@ -224,8 +224,10 @@ TEST_F(ChatLayerTest, ReceiveMessageAddsOneRowAnArgumentInOrderAndSkipsWhatIsNoO
 TEST_F(ChatLayerTest, AnEmptyListOfLastMessagesAddsNoRowButScrollsToTheBottom) {
     auto chat = open();
     std::string many;
-    for (int i = 0; i < 30; ++i)
-        many += (i ? "," : "") + message("A", "dòng " + std::to_string(i), 1);
+    for (int i = 0; i < 30; ++i) {
+        if (i > 0) many += ",";
+        many += message("A", "dòng " + std::to_string(i), 1);
+    }
     deliver(hubText(call("receiveMessage", many)));
     auto& list = *chat->getList();
     ASSERT_GT(list.getMaxScrollOffset(), 0);
@@ -286,7 +288,9 @@ TEST_F(ChatLayerTest, TheTextGoesOutAsTheInsideOfAJsonString) {
     for (const Case& c : cases) {
         EXPECT_EQ(ChatLayer::escapeText(c.text), c.escaped) << c.text;
         // Inside its quotes it reads back as the text.
-        const auto document = JsonReader::parse("\"" + ChatLayer::escapeText(c.text) + "\"");
+        std::string quoted = "\"";
+        quoted.append(ChatLayer::escapeText(c.text)).append("\"");
+        const auto document = JsonReader::parse(quoted);
         ASSERT_FALSE(document.HasParseError()) << c.text;
         EXPECT_EQ(JsonReader(document).text(), c.text);
     }
