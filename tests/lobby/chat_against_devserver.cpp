@@ -212,7 +212,8 @@ protected:
         return nullptr;
     }
 
-    // The chat opened by the slot screen's button, once the group's last messages came.
+    // The chat opened by the slot screen's button, once the group's last messages came and the
+    // group was joined.
     std::shared_ptr<ChatLayer> openChat(const RodEvedLayer& screen) {
         const int lists = lastMessagesLists;
         auto& button = Screen::widget(screen, "btnChat");
@@ -221,7 +222,9 @@ protected:
         auto chat = chatOf(screen);
         if (!chat) return nullptr;
         EXPECT_EQ(chat->getLocalZOrder(), 10);
-        EXPECT_TRUE(pumpUntil([&] { return lastMessagesLists > lists; }));
+        // The hub sends the list during the call, so before it answers "RegisterChat".
+        const size_t answered = answers.size();
+        EXPECT_TRUE(pumpUntil([&] { return lastMessagesLists > lists && answers.size() > answered; }));
         EXPECT_FALSE(Screen::isLoading(*chat));
         return chat;
     }
@@ -336,7 +339,8 @@ TEST_F(ChatAgainstDevServer, TheHubsLimitsAnswerAsTheServerSaysAndThePanelStaysU
     Screen::tap(*chat->getMessageBox());
     chat->getMessageBox()->insertText("ổn");
     EXPECT_EQ(chat->getMessageBox()->getText(), "ổn");
-    EXPECT_EQ(tester.heard.size(), static_cast<size_t>(2 + taken));
+    EXPECT_TRUE(pumpUntil([&] { return tester.heard.size() == static_cast<size_t>(2 + taken); }))
+        << "the other player heard what the hub took, and no more";
 }
 
 TEST_F(ChatAgainstDevServer, ClosingWhileConnectingOrWhileMessagesArriveLeavesNoListenerAndNoConnection) {
