@@ -34,6 +34,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "lobby/MenuLayer.h"
+#include "lobby/ChatLayer.h"
 #include "lobby/NotifyLayer.h"
 #include "minigames/MiniGames.h"
 #include "slot/BetLinePanel.h"
@@ -280,7 +281,7 @@ void RodEvedLayer::touchMenu() {
 }
 
 void RodEvedLayer::touchChat() {
-    engine::log("RodEvedLayer: the chat panel is not part of this build yet");
+    addChild(ChatLayer::create(), ChatLayer::kZOrder);
 }
 
 void RodEvedLayer::touchNews() {

@@ -28,6 +28,7 @@ const std::vector<Job>& allJobs() {
         {"panels", genPanels},
         {"icons", genIcons},
         {"stickers", genStickers},
+        {"chat panel", genChatPanel},
         {"tai xiu", genTaiXiuArt},
         {"digit strips", genDigitStrips},
         {"dice", genDice},

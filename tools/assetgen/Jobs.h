@@ -48,6 +48,8 @@ void genHiLoPanel(Output& out);
 void genHistoryPanels(Output& out);
 // art/LobbyPopups.cpp
 void genLobbyPopups(Output& out);
+// art/ChatPanel.cpp
+void genChatPanel(Output& out);
 // art/Ui.cpp
 void genEditBoxes(Output& out);
 void genButtons(Output& out);
