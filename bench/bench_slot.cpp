@@ -90,7 +90,7 @@ public:
         : m_window(window), m_over(over) {
         m_result.Parse(result.c_str(), result.size());
         if (m_result.HasParseError()) throw std::runtime_error("bench_slot: bad result object");
-        // The screen's few log lines (parts not in this build yet) would clutter the figures.
+        // The screen's log lines would clutter the figures.
         m_previousSink = engine::setLogSink([](const std::string&) {});
         engine::Assets::setRoot(std::string(VANTOR_BUILD_DIR) + "/assets");
         resetSessionState();
