@@ -179,8 +179,9 @@ TEST_F(NapAgainstDevServer, TheSlotScreenOpensTheFormAndShowsTheNewBalanceWhenIt
     expectSlotOneSecondAfterOpened();
     auto slot = childOf<RodEvedLayer>(*engine::Director::instance().runningScene());
     ASSERT_NE(slot, nullptr);
-    waitForReplies();
-    EXPECT_EQ(labelText(*slot, "lblTotalStar"), "5.000.000");
+    // The room's join comes over the hub, not as an HTTP reply: wait for it and its waiting dialog.
+    ASSERT_TRUE(
+        stepUntil([&] { return labelText(*slot, "lblTotalStar") == "5.000.000" && !isLoading(*slot); }));
 
     auto form = openForm(*slot);
     ASSERT_NE(form, nullptr);
