@@ -53,7 +53,8 @@ engine::Director& director() {
 
 }  // namespace
 
-Program::Program(Options options) : m_options(std::move(options)) {}
+Program::Program(Options options, StartupTimer startup)
+    : m_options(std::move(options)), m_startup(std::move(startup)) {}
 
 Program::~Program() {
     shutDown();
@@ -86,12 +87,15 @@ int Program::run() {
             return 1;
         }
     }
+    m_startup.mark("options and script");
     if (const int status = startUp(); status != 0) {
         shutDown();
         return status;
     }
     // The first picture, as soon as the game is up.
     frame(0);
+    m_startup.mark("first frame");
+    engine::log("vantor: %s", m_startup.summary().c_str());
 
     int status = 0;
     if (!m_options.scriptFile.empty()) {
@@ -121,14 +125,18 @@ int Program::startUp() {
     installBuildSettings(settings);
     Http::setApiKey(settings.apiKey);
     engine::Assets::setRoot(m_options.assetsDir);
+    m_startup.mark("settings");
 
     if (!engine::StoredSettings::instance().open(m_options.dataDir)) {
         std::fprintf(stderr, "vantor: cannot open the data folder %s\n", m_options.dataDir.c_str());
         return 2;
     }
+    m_startup.mark("data");
 
     if (!m_options.headless) m_windowed = openWindow();
+    m_startup.mark("window");
     installHost();
+    m_startup.mark("host and audio");
 
     // The game starts on the home screen; --show-layout replaces it by one layout for review.
     // Shared: the factory lives on in the application, after this function.
@@ -157,6 +165,7 @@ int Program::startUp() {
         std::fprintf(stderr, "vantor: the game did not start\n");
         return 1;
     }
+    m_startup.mark("first scene");
 
     // The frame has the design size the game just set up, so the renderer comes after launch.
     if (m_windowed) {
@@ -168,6 +177,7 @@ int Program::startUp() {
         }
     }
     if (!m_renderer) m_renderer = engine::Renderer::createHeadless();
+    m_startup.mark("renderer");
     installLinkOpener();
 
     if (m_windowed)

@@ -9,6 +9,7 @@
 #include "desktop/Options.h"
 #include "desktop/ScriptDriver.h"
 #include "desktop/SdlPlatform.h"
+#include "desktop/StartupTimer.h"
 #include "desktop/VirtualClock.h"
 
 class AppDelegate;
@@ -22,7 +23,8 @@ public:
     // Network work may hold virtual time still this long (real seconds) before time goes on.
     static constexpr double kNetworkPatienceSeconds = 35;
 
-    explicit Program(Options options);
+    // `startup` started counting first thing in main.
+    explicit Program(Options options, StartupTimer startup = {});
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -63,4 +65,5 @@ private:
     bool m_virtualTime = false;
     double m_lastFrame = 0;  // wall clock of the last frame
     VirtualClock m_clock{kNetworkPatienceSeconds};
+    StartupTimer m_startup;
 };
