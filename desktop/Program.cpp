@@ -17,6 +17,7 @@
 #include "app/BuildSettings.h"
 #include "app/EndApplication.h"
 #include "app/Session.h"
+#include "desktop/AudioStart.h"
 #include "desktop/DesktopHost.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Assets.h"
@@ -96,6 +97,8 @@ int Program::run() {
     frame(0);
     m_startup.mark("first frame");
     engine::log("vantor: %s", m_startup.summary().c_str());
+    // What the first frame did not need: the sound device, and the settings written meanwhile.
+    m_audio->install();
 
     int status = 0;
     if (!m_options.scriptFile.empty()) {
@@ -131,6 +134,8 @@ int Program::startUp() {
         std::fprintf(stderr, "vantor: cannot open the data folder %s\n", m_options.dataDir.c_str());
         return 2;
     }
+    // The frame loop never waits for the disk: the settings' thread commits what the game sets.
+    engine::StoredSettings::instance().setWritingBehind(true);
     m_startup.mark("data");
 
     if (!m_options.headless) m_windowed = openWindow();
@@ -223,6 +228,7 @@ void Program::shutDown() {
     setEndApplicationHandler({});
     engine::UrlOpener::setOpener({});
     engine::Audio::setBackend(nullptr);
+    m_audio.reset();
     engine::StoredSettings::instance().flush();
     engine::StoredSettings::instance().close();
     m_input.reset();
@@ -238,14 +244,17 @@ void Program::installHost() {
     // The game's own way out (the exit dialog) ends the loop as closing the window does.
     setEndApplicationHandler([] { requestStop(); });
     // Headless, and in tests, the device is SDL's dummy one: nothing is heard, yet every sound is
-    // decoded, so a broken file still shows in the log.
-    using Device = engine::MixerAudioBackend::Device;
-    auto audio = engine::MixerAudioBackend::open(m_windowed ? Device::System : Device::Silent);
-    if (!audio && m_windowed) {
-        engine::log("vantor: playing the sounds on a silent device");
-        audio = engine::MixerAudioBackend::open(Device::Silent);
-    }
-    if (audio) engine::Audio::setBackend(std::move(audio));
+    // decoded, so a broken file still shows in the log. It opens while the first screen is built.
+    m_audio =
+        std::make_unique<AudioStart>([windowed = m_windowed]() -> std::unique_ptr<engine::AudioBackend> {
+            using Device = engine::MixerAudioBackend::Device;
+            auto audio = engine::MixerAudioBackend::open(windowed ? Device::System : Device::Silent);
+            if (!audio && windowed) {
+                engine::log("vantor: playing the sounds on a silent device");
+                audio = engine::MixerAudioBackend::open(Device::Silent);
+            }
+            return audio;
+        });
 
     engine::ui::EditBox::setTextInputHandler([this](const engine::ui::EditBox::TextInputRequest& request) {
         m_platform.setTextInput(request.active);

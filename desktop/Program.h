@@ -13,6 +13,7 @@
 #include "desktop/VirtualClock.h"
 
 class AppDelegate;
+class AudioStart;
 
 namespace engine {
 class Renderer;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<engine::Renderer> m_renderer;
     std::unique_ptr<InputRouter> m_input;  // with a window only
+    std::unique_ptr<AudioStart> m_audio;   // until shut-down
     bool m_windowed = false;
     bool m_virtualTime = false;
     double m_lastFrame = 0;  // wall clock of the last frame
