@@ -5,6 +5,8 @@
 //   4. One frame
 #include "desktop/Program.h"
 
+#include <SDL_thread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -245,16 +247,29 @@ void Program::installHost() {
     setEndApplicationHandler([] { requestStop(); });
     // Headless, and in tests, the device is SDL's dummy one: nothing is heard, yet every sound is
     // decoded, so a broken file still shows in the log. It opens while the first screen is built.
-    m_audio =
-        std::make_unique<AudioStart>([windowed = m_windowed]() -> std::unique_ptr<engine::AudioBackend> {
+    m_audio = std::make_unique<AudioStart>([windowed = m_windowed] {
+        // On a thread of SDL's own, which frees what SDL keeps per thread (its error text) at its end.
+        struct Opening {
+            bool windowed;
+            std::unique_ptr<engine::AudioBackend> audio;
+        } opening{windowed, nullptr};
+        auto open = [](void* data) {
+            auto& opening = *static_cast<Opening*>(data);
             using Device = engine::MixerAudioBackend::Device;
-            auto audio = engine::MixerAudioBackend::open(windowed ? Device::System : Device::Silent);
-            if (!audio && windowed) {
+            opening.audio =
+                engine::MixerAudioBackend::open(opening.windowed ? Device::System : Device::Silent);
+            if (!opening.audio && opening.windowed) {
                 engine::log("vantor: playing the sounds on a silent device");
-                audio = engine::MixerAudioBackend::open(Device::Silent);
+                opening.audio = engine::MixerAudioBackend::open(Device::Silent);
             }
-            return audio;
-        });
+            return 0;
+        };
+        if (SDL_Thread* thread = SDL_CreateThread(open, "audio start", &opening))
+            SDL_WaitThread(thread, nullptr);
+        else
+            open(&opening);
+        return std::move(opening.audio);
+    });
 
     engine::ui::EditBox::setTextInputHandler([this](const engine::ui::EditBox::TextInputRequest& request) {
         m_platform.setTextInput(request.active);

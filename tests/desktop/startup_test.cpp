@@ -27,7 +27,7 @@ TEST_P(StartupStat, ReadsTheStartTimeAfterTheName) {
 }
 
 // Field 22 is the start time; the name (field 2) may hold spaces and parentheses.
-const std::string kFields3To21 = "S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19";
+const std::string kFields3To21 = "S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18";
 
 INSTANTIATE_TEST_SUITE_P(
     StartupStats, StartupStat,
@@ -75,11 +75,13 @@ protected:
 
 TEST_F(StartupAudio, TheSoundsPlayedWhileTheDeviceOpensPlayOnItInOrder) {
     std::promise<void> release;
-    auto device = std::make_unique<engine::RecordingAudioBackend>();
-    engine::RecordingAudioBackend* opened = device.get();
-    AudioStart start([&, device = std::move(device)]() mutable -> std::unique_ptr<engine::AudioBackend> {
-        release.get_future().wait();  // the device opens only once the sounds are played
-        return std::move(device);
+    auto device = std::make_shared<std::unique_ptr<engine::AudioBackend>>(
+        std::make_unique<engine::RecordingAudioBackend>());
+    auto* opened = static_cast<engine::RecordingAudioBackend*>(device->get());
+    std::shared_future<void> released = release.get_future().share();
+    AudioStart start([released, device] {
+        released.wait();  // the device opens only once the sounds are played
+        return std::move(*device);
     });
     playTheFirstSounds();
     EXPECT_TRUE(opened->calls().empty());
