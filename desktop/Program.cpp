@@ -5,6 +5,8 @@
 //   4. One frame
 #include "desktop/Program.h"
 
+#include <SDL_thread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "app/BuildSettings.h"
 #include "app/EndApplication.h"
 #include "app/Session.h"
+#include "desktop/AudioStart.h"
 #include "desktop/DesktopHost.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Assets.h"
@@ -53,7 +56,8 @@ engine::Director& director() {
 
 }  // namespace
 
-Program::Program(Options options) : m_options(std::move(options)) {}
+Program::Program(Options options, StartupTimer startup)
+    : m_options(std::move(options)), m_startup(std::move(startup)) {}
 
 Program::~Program() {
     shutDown();
@@ -86,12 +90,17 @@ int Program::run() {
             return 1;
         }
     }
+    m_startup.mark("options and script");
     if (const int status = startUp(); status != 0) {
         shutDown();
         return status;
     }
     // The first picture, as soon as the game is up.
     frame(0);
+    m_startup.mark("first frame");
+    engine::log("vantor: %s", m_startup.summary().c_str());
+    // What the first frame did not need: the sound device, and the settings written meanwhile.
+    m_audio->install();
 
     int status = 0;
     if (!m_options.scriptFile.empty()) {
@@ -121,14 +130,20 @@ int Program::startUp() {
     installBuildSettings(settings);
     Http::setApiKey(settings.apiKey);
     engine::Assets::setRoot(m_options.assetsDir);
+    m_startup.mark("settings");
 
     if (!engine::StoredSettings::instance().open(m_options.dataDir)) {
         std::fprintf(stderr, "vantor: cannot open the data folder %s\n", m_options.dataDir.c_str());
         return 2;
     }
+    // The frame loop never waits for the disk: the settings' thread commits what the game sets.
+    engine::StoredSettings::instance().setWritingBehind(true);
+    m_startup.mark("data");
 
     if (!m_options.headless) m_windowed = openWindow();
+    m_startup.mark("window");
     installHost();
+    m_startup.mark("host and audio");
 
     // The game starts on the home screen; --show-layout replaces it by one layout for review.
     // Shared: the factory lives on in the application, after this function.
@@ -157,6 +172,7 @@ int Program::startUp() {
         std::fprintf(stderr, "vantor: the game did not start\n");
         return 1;
     }
+    m_startup.mark("first scene");
 
     // The frame has the design size the game just set up, so the renderer comes after launch.
     if (m_windowed) {
@@ -168,6 +184,7 @@ int Program::startUp() {
         }
     }
     if (!m_renderer) m_renderer = engine::Renderer::createHeadless();
+    m_startup.mark("renderer");
     installLinkOpener();
 
     if (m_windowed)
@@ -213,6 +230,7 @@ void Program::shutDown() {
     setEndApplicationHandler({});
     engine::UrlOpener::setOpener({});
     engine::Audio::setBackend(nullptr);
+    m_audio.reset();
     engine::StoredSettings::instance().flush();
     engine::StoredSettings::instance().close();
     m_input.reset();
@@ -228,14 +246,30 @@ void Program::installHost() {
     // The game's own way out (the exit dialog) ends the loop as closing the window does.
     setEndApplicationHandler([] { requestStop(); });
     // Headless, and in tests, the device is SDL's dummy one: nothing is heard, yet every sound is
-    // decoded, so a broken file still shows in the log.
-    using Device = engine::MixerAudioBackend::Device;
-    auto audio = engine::MixerAudioBackend::open(m_windowed ? Device::System : Device::Silent);
-    if (!audio && m_windowed) {
-        engine::log("vantor: playing the sounds on a silent device");
-        audio = engine::MixerAudioBackend::open(Device::Silent);
-    }
-    if (audio) engine::Audio::setBackend(std::move(audio));
+    // decoded, so a broken file still shows in the log. It opens while the first screen is built.
+    m_audio = std::make_unique<AudioStart>([windowed = m_windowed] {
+        // On a thread of SDL's own, which frees what SDL keeps per thread (its error text) at its end.
+        struct Opening {
+            bool windowed;
+            std::unique_ptr<engine::AudioBackend> audio;
+        } opening{windowed, nullptr};
+        auto open = [](void* data) {
+            auto& opening = *static_cast<Opening*>(data);
+            using Device = engine::MixerAudioBackend::Device;
+            opening.audio =
+                engine::MixerAudioBackend::open(opening.windowed ? Device::System : Device::Silent);
+            if (!opening.audio && opening.windowed) {
+                engine::log("vantor: playing the sounds on a silent device");
+                opening.audio = engine::MixerAudioBackend::open(Device::Silent);
+            }
+            return 0;
+        };
+        if (SDL_Thread* thread = SDL_CreateThread(open, "audio start", &opening))
+            SDL_WaitThread(thread, nullptr);
+        else
+            open(&opening);
+        return std::move(opening.audio);
+    });
 
     engine::ui::EditBox::setTextInputHandler([this](const engine::ui::EditBox::TextInputRequest& request) {
         m_platform.setTextInput(request.active);

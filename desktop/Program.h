@@ -9,9 +9,11 @@
 #include "desktop/Options.h"
 #include "desktop/ScriptDriver.h"
 #include "desktop/SdlPlatform.h"
+#include "desktop/StartupTimer.h"
 #include "desktop/VirtualClock.h"
 
 class AppDelegate;
+class AudioStart;
 
 namespace engine {
 class Renderer;
@@ -22,7 +24,8 @@ public:
     // Network work may hold virtual time still this long (real seconds) before time goes on.
     static constexpr double kNetworkPatienceSeconds = 35;
 
-    explicit Program(Options options);
+    // `startup` started counting first thing in main.
+    explicit Program(Options options, StartupTimer startup = {});
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -59,8 +62,10 @@ private:
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<engine::Renderer> m_renderer;
     std::unique_ptr<InputRouter> m_input;  // with a window only
+    std::unique_ptr<AudioStart> m_audio;   // until shut-down
     bool m_windowed = false;
     bool m_virtualTime = false;
     double m_lastFrame = 0;  // wall clock of the last frame
     VirtualClock m_clock{kNetworkPatienceSeconds};
+    StartupTimer m_startup;
 };

@@ -49,6 +49,11 @@ bool SdlPlatform::init(const std::string& title, int width, int height, std::str
     // A click that brings the window to the front is also a touch, as on a phone.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // The engine draws every frame in software already; the window only shows it. SDL's software
+    // renderer does that without loading the GL stack, so a window shows what a headless run
+    // writes on every machine, with or without a graphics driver. Set here, before the audio
+    // device's thread starts: SDL's hints are not for two threads at once.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("SDL cannot start its video: ") + SDL_GetError();
         return false;
@@ -79,10 +84,6 @@ void SdlPlatform::setKeepScreenAwake(bool keepAwake) {
 
 std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer() {
     if (!m_window) return nullptr;
-    // The engine draws every frame in software already; the window only shows it. SDL's software
-    // renderer does that without loading the GL stack, so a window shows what a headless run
-    // writes on every machine, with or without a graphics driver.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetRenderer(windowOf(m_window)))
         m_renderer = SDL_CreateRenderer(windowOf(m_window), -1, SDL_RENDERER_SOFTWARE);
     return engine::Renderer::createForWindow(m_window);

@@ -5,6 +5,7 @@
 
 #include "desktop/Options.h"
 #include "desktop/Program.h"
+#include "desktop/StartupTimer.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ void onStopSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all, so that the start-up time counts everything main does.
+    StartupTimer startup;
     Options options;
     std::string error;
     bool helpAsked = false;
@@ -28,6 +31,6 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-    Program program(std::move(options));
+    Program program(std::move(options), std::move(startup));
     return program.run();
 }

@@ -16,7 +16,6 @@
 #include "lobby/HomeLayer.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
-#include "net/JsonReader.h"
 #include "ui/DialogLayer.h"
 
 namespace {
@@ -56,9 +55,10 @@ void RemoteConfig::onConfigReply(std::shared_ptr<engine::HttpResponse> response)
     if (!reply) return;
     const auto& [text, success] = *reply;
     if (success) {
-        if (JsonReader::parse(text).HasParseError()) return;
+        // Parsed once: the document that parsed is both the one applied and the one kept.
+        if (!config::load(text)) return;
         engine::StoredSettings::instance().setString(stored::kInfoGame, text);
-        setGameInfo(text);
+        applyGameInfo();
         return;
     }
     const std::string cached = engine::StoredSettings::instance().getString(stored::kInfoGame);
@@ -76,7 +76,10 @@ void RemoteConfig::onConfigReply(std::shared_ptr<engine::HttpResponse> response)
 }
 
 void RemoteConfig::setGameInfo(const std::string& text) {
-    if (!config::load(text)) return;
+    if (config::load(text)) applyGameInfo();
+}
+
+void RemoteConfig::applyGameInfo() {
     g_szPortal = config::text({"portal"});
     g_szUrlCaptcha = g_szPortal + config::text({"captcha"});
 

@@ -50,6 +50,8 @@ public:
 
 private:
     std::string configAddress() const;
+    // Applies g_rpDocumentInfo, as setGameInfo does once the text parsed.
+    void applyGameInfo();
 
     HomeLayer& m_screen;
     int m_nVersion = 0;

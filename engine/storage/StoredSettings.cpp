@@ -32,6 +32,11 @@ struct StoredSettings::Stored {
     std::string text;
 };
 
+struct StoredSettings::Queued {
+    std::string key;
+    std::optional<Stored> value;  // empty: removed
+};
+
 namespace {
 
 // ---- 1. SQLite helpers -------------------------------------------------------------------------
@@ -230,6 +235,7 @@ StoredSettings::~StoredSettings() {
 
 bool StoredSettings::open(const std::string& dataDir) {
     namespace fs = std::filesystem;
+    drainQueue(true);
     std::lock_guard lock(m_mutex);
     closeConnection();
     if (dataDir.empty()) {
@@ -258,8 +264,64 @@ bool StoredSettings::open(const std::string& dataDir) {
 }
 
 void StoredSettings::close() {
+    drainQueue(true);
     std::lock_guard lock(m_mutex);
     closeConnection();
+}
+
+void StoredSettings::setWritingBehind(bool on) {
+    if (!on) {
+        drainQueue(true);
+        return;
+    }
+    std::lock_guard writer(m_writerMutex);
+    std::lock_guard lock(m_mutex);
+    if (m_writer.joinable() || m_db == nullptr || m_dataDir.empty()) return;
+    {
+        std::lock_guard queue(m_queueMutex);
+        m_writingBehind = true;
+    }
+    m_writer = std::thread([this] { writeBehindLoop(); });
+}
+
+void StoredSettings::drainQueue(bool stop) {
+    std::lock_guard writer(m_writerMutex);
+    {
+        std::unique_lock queue(m_queueMutex);
+        if (stop) m_writingBehind = false;
+        m_queueChanged.notify_all();
+        m_queueChanged.wait(queue, [this] { return m_queue.empty(); });
+    }
+    if (stop && m_writer.joinable()) m_writer.join();
+}
+
+void StoredSettings::writeBehindLoop() {
+    for (;;) {
+        std::vector<Queued> batch;
+        {
+            std::unique_lock queue(m_queueMutex);
+            m_queueChanged.wait(queue, [this] { return !m_writingBehind || !m_queue.empty(); });
+            if (m_queue.empty()) return;  // stopping, with nothing left
+            m_committing = m_queue.size();
+            batch.assign(m_queue.begin(), m_queue.end());
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            // One transaction: the batch is on disk whole or not at all, with one sync.
+            bool written = execute(m_db, "BEGIN IMMEDIATE").has_value();
+            for (const Queued& write : batch)
+                written = written && writeNow(write.key, write.value);
+            written = written && execute(m_db, "COMMIT").has_value();
+            if (!written) {
+                execute(m_db, "ROLLBACK");
+                log("StoredSettings: %zu queued writes were not committed", batch.size());
+            }
+        }
+        std::lock_guard queue(m_queueMutex);
+        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(m_committing));
+        m_committing = 0;
+        m_queueChanged.notify_all();
+    }
 }
 
 bool StoredSettings::isOpen() const {
@@ -268,6 +330,7 @@ bool StoredSettings::isOpen() const {
 }
 
 bool StoredSettings::flush() {
+    drainQueue(false);
     std::lock_guard lock(m_mutex);
     if (m_db == nullptr || m_dataDir.empty()) return true;
     // PASSIVE never waits for another process's readers; a checkpoint it cannot finish is finished
@@ -397,8 +460,7 @@ bool StoredSettings::eraseKey(std::string_view key) {
 }
 
 bool StoredSettings::getBool(std::string_view key, bool defaultValue) {
-    std::lock_guard lock(m_mutex);
-    auto stored = read(key);
+    auto stored = lookup(key);
     if (!stored) return defaultValue;
     if (stored->kind == Stored::Kind::Integer) return stored->integer != 0;
     if (stored->kind == Stored::Kind::Text) {
@@ -409,8 +471,7 @@ bool StoredSettings::getBool(std::string_view key, bool defaultValue) {
 }
 
 int StoredSettings::getInt(std::string_view key, int defaultValue) {
-    std::lock_guard lock(m_mutex);
-    auto stored = read(key);
+    auto stored = lookup(key);
     if (!stored) return defaultValue;
     if (stored->kind == Stored::Kind::Integer) {
         bool fits = stored->integer >= std::numeric_limits<int>::min() &&
@@ -422,32 +483,57 @@ int StoredSettings::getInt(std::string_view key, int defaultValue) {
 }
 
 std::string StoredSettings::getString(std::string_view key, std::string_view defaultValue) {
-    std::lock_guard lock(m_mutex);
-    auto stored = read(key);
+    auto stored = lookup(key);
     if (!stored) return std::string(defaultValue);
     if (stored->kind == Stored::Kind::Integer) return std::to_string(stored->integer);
     if (stored->kind == Stored::Kind::Text) return std::move(stored->text);
     return std::string(defaultValue);
 }
 
-bool StoredSettings::setBool(std::string_view key, bool value) {
+std::optional<StoredSettings::Stored> StoredSettings::lookup(std::string_view key) {
+    {
+        std::lock_guard queue(m_queueMutex);
+        for (auto queued = m_queue.rbegin(); queued != m_queue.rend(); ++queued) {
+            if (queued->key == key) return queued->value;
+        }
+    }
     std::lock_guard lock(m_mutex);
-    return writeInteger(key, value ? 1 : 0);
+    return read(key);
+}
+
+bool StoredSettings::writeNow(std::string_view key, const std::optional<Stored>& value) {
+    if (!value) return eraseKey(key);
+    if (value->kind == Stored::Kind::Integer) return writeInteger(key, value->integer);
+    return writeText(key, value->text);
+}
+
+bool StoredSettings::store(std::string_view key, std::optional<Stored> value) {
+    {
+        std::lock_guard queue(m_queueMutex);
+        if (m_writingBehind) {
+            m_queue.push_back({std::string(key), std::move(value)});
+            m_queueChanged.notify_all();
+            return true;
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    return writeNow(key, value);
+}
+
+bool StoredSettings::setBool(std::string_view key, bool value) {
+    return store(key, Stored{Stored::Kind::Integer, value ? 1 : 0, {}});
 }
 
 bool StoredSettings::setInt(std::string_view key, int value) {
-    std::lock_guard lock(m_mutex);
-    return writeInteger(key, value);
+    return store(key, Stored{Stored::Kind::Integer, value, {}});
 }
 
 bool StoredSettings::setString(std::string_view key, std::string_view value) {
-    std::lock_guard lock(m_mutex);
-    return writeText(key, value);
+    return store(key, Stored{Stored::Kind::Text, 0, std::string(value)});
 }
 
 bool StoredSettings::remove(std::string_view key) {
-    std::lock_guard lock(m_mutex);
-    return eraseKey(key);
+    return store(key, std::nullopt);
 }
 
 // ---- 5. Secrets --------------------------------------------------------------------------------
@@ -477,13 +563,14 @@ const StoredSettings::DeviceKey* StoredSettings::deviceKey() {
 }
 
 bool StoredSettings::setSecret(std::string_view key, std::string_view plaintext) {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const DeviceKey* deviceKey = this->deviceKey();
     if (deviceKey == nullptr) {
         // Keeping the old value would let a stale secret outlive the one the user just chose.
         log("StoredSettings: secret \"%.*s\" not stored: no usable device key", static_cast<int>(key.size()),
             key.data());
-        eraseKey(key);
+        lock.unlock();
+        store(key, std::nullopt);
         return false;
     }
     std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
@@ -498,12 +585,12 @@ bool StoredSettings::setSecret(std::string_view key, std::string_view plaintext)
     sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(),
                       sodium_base64_VARIANT_ORIGINAL);
     encoded.resize(std::strlen(encoded.c_str()));
-    return writeText(key, std::string(kSecretPrefix) + encoded);
+    lock.unlock();
+    return store(key, Stored{Stored::Kind::Text, 0, std::string(kSecretPrefix) + encoded});
 }
 
 std::string StoredSettings::getSecret(std::string_view key, std::string_view defaultValue) {
-    std::lock_guard lock(m_mutex);
-    auto stored = read(key);
+    auto stored = lookup(key);
     if (!stored) return std::string(defaultValue);
     if (stored->kind == Stored::Kind::Integer) return std::to_string(stored->integer);
     if (stored->kind != Stored::Kind::Text) return std::string(defaultValue);
@@ -519,6 +606,7 @@ std::string StoredSettings::getSecret(std::string_view key, std::string_view def
                                      &sealedLength, &end, sodium_base64_VARIANT_ORIGINAL) == 0 &&
                    end == text.data() + text.size() &&
                    sealedLength >= crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    std::lock_guard lock(m_mutex);
     const DeviceKey* deviceKey = decoded ? this->deviceKey() : nullptr;
     if (deviceKey != nullptr) {
         const unsigned char* nonce = sealed.data();

@@ -9,6 +9,12 @@
 // it returns, so neither a crash of the process nor of the device loses a set that returned true.
 // Another process may use the same folder at the same time; it waits for the other's writes.
 //
+// Writing behind (setWritingBehind(true), for a caller that must not wait for the disk, such as a
+// frame loop): a set, remove or secret returns as soon as it is queued, and reads see it at once; a
+// thread of the settings commits what is queued, in order, one transaction (one sync) per batch.
+// A crash then loses at most the sets of the batch not yet committed, never the file nor a part of a
+// batch. flush() and close() wait until the queue is committed; a failed commit is logged.
+//
 // Values keep the type they were written with. A getter of another type converts where the value
 // reads unambiguously, otherwise it returns its default:
 //   getBool   integer: non-zero;  text: "1"/"true" and "0"/"false", anything else the default
@@ -18,12 +24,15 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 struct sqlite3;
 
@@ -65,6 +74,10 @@ public:
     // encrypted) is returned as it is; one with the prefix that does not decrypt reads the default.
     std::string getSecret(std::string_view key, std::string_view defaultValue = {});
 
+    // Starts or stops writing behind (see above) for the open folder; stopping waits until what is
+    // queued is committed. In memory, and after close(), sets are written at once.
+    void setWritingBehind(bool on);
+
     // Moves the journal into the database file and syncs the folder. Every set is already durable
     // when it returns; this keeps the journal short and is the point where the system says "saved".
     bool flush();
@@ -76,6 +89,7 @@ public:
 
 private:
     struct Stored;
+    struct Queued;
     using DeviceKey = std::array<unsigned char, 32>;
 
     sqlite3* database();  // the open one, or the in-memory fallback (created on first use)
@@ -86,6 +100,14 @@ private:
     bool writeText(std::string_view key, std::string_view value);
     bool eraseKey(std::string_view key);
     const DeviceKey* deviceKey();
+    // The value of a key: the last queued one, otherwise the database's. Takes the locks itself.
+    std::optional<Stored> lookup(std::string_view key);
+    // Writes at once (under m_mutex) or queues; `value` empty removes the key.
+    bool store(std::string_view key, std::optional<Stored> value);
+    bool writeNow(std::string_view key, const std::optional<Stored>& value);
+    void writeBehindLoop();
+    // Waits until the queue is committed and, with `stop`, ends the writing thread.
+    void drainQueue(bool stop);
 
     mutable std::mutex m_mutex;
     sqlite3* m_db = nullptr;
@@ -93,6 +115,16 @@ private:
     // Loaded on the first secret after open; a failure is remembered so that it is logged once.
     std::unique_ptr<DeviceKey> m_deviceKey;
     bool m_deviceKeyTried = false;
+
+    // Writing behind: the queue (oldest first; the first m_committing entries are being committed)
+    // and its thread. Lock order: m_writerMutex, m_mutex, m_queueMutex.
+    std::mutex m_writerMutex;  // starting and joining m_writer
+    std::thread m_writer;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<Queued> m_queue;
+    size_t m_committing = 0;
+    bool m_writingBehind = false;  // sets are queued
 };
 
 }  // namespace engine

@@ -120,6 +120,19 @@ TEST_F(VantorProgram, StartsHeadlessWithTheDisplaySetUpAndStopsCleanly) {
     EXPECT_TRUE(fs::exists(m_dir / "data")) << run.output;
 }
 
+// One line, once the first frame is up, with the stages that led to it.
+TEST_F(VantorProgram, LogsItsStartUpTimeOnceWithTheStages) {
+    ProgramRun run = runVantor("--headless --seconds 0" + dataOption());
+    EXPECT_EQ(run.status, 0) << run.output;
+    const size_t at = run.output.find("vantor: first frame ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("vantor: first frame ", at + 1), std::string::npos) << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    for (const char* part :
+         {" ms after exec, ", " ms after main (", "data ", "first scene ", "renderer ", "first frame "})
+        EXPECT_TRUE(contains(line, part)) << part << " in " << line;
+}
+
 TEST_F(VantorProgram, BadSettingsFileIsAClearErrorNotACrash) {
     struct Case {
         std::string content;

@@ -270,5 +270,99 @@ TEST(StoredSettings, TwoProcessesWritingOneFolderAtOnce) {
     EXPECT_EQ(integrityOf(folder.file(StoredSettings::kDatabaseFile)), "ok");
 }
 
+// Written behind, every kind of write reads back at once, in the order made, and reaches the file:
+// another connection sees it after flush(), and so does a reopened folder.
+TEST(StoredSettings, WritesBehindReadBackAtOnceAndReachTheFileInOrder) {
+    TempFolder folder;
+    StoredSettings settings;
+    ASSERT_TRUE(settings.open(folder.path()));
+    ASSERT_TRUE(settings.setString("removed", "before"));
+    settings.setWritingBehind(true);
+    EXPECT_TRUE(settings.setInt("count", 1));
+    EXPECT_TRUE(settings.setInt("count", 2));
+    EXPECT_TRUE(settings.setBool("sound", true));
+    EXPECT_TRUE(settings.setString("text", "Xin chào"));
+    EXPECT_TRUE(settings.remove("removed"));
+    EXPECT_TRUE(settings.setSecret("password", "matkhau1"));
+
+    auto expectAll = [](StoredSettings& reader, const char* who) {
+        SCOPED_TRACE(who);
+        EXPECT_EQ(reader.getInt("count"), 2);
+        EXPECT_EQ(reader.getString("count"), "2");
+        EXPECT_TRUE(reader.getBool("sound"));
+        EXPECT_EQ(reader.getString("text"), "Xin chào");
+        EXPECT_EQ(reader.getString("removed", "gone"), "gone");
+        EXPECT_EQ(reader.getSecret("password"), "matkhau1");
+    };
+    expectAll(settings, "queued");
+    ASSERT_TRUE(settings.flush());
+    StoredSettings other;
+    ASSERT_TRUE(other.open(folder.path()));
+    expectAll(other, "another connection after flush");
+    other.close();
+    settings.close();
+    EXPECT_TRUE(settings.setInt("count", 3)) << "after close: in memory, at once";
+    ASSERT_TRUE(settings.open(folder.path()));
+    expectAll(settings, "reopened");
+    settings.close();
+    EXPECT_EQ(integrityOf(folder.file(StoredSettings::kDatabaseFile)), "ok");
+}
+
+// A process killed while its writes are behind leaves a sound file holding the writes it queued up to
+// some point, in order, and none after it: rounds of writes over keys k0..kN (round g writes g in
+// each) read back as g+1 in k0..kj and g in the rest, whatever moment the kill came at.
+TEST(StoredSettings, AProcessKilledWhileWritingBehindLeavesWholeBatches) {
+    constexpr int kKeys = 40;
+    const std::string large(4096, 'v');
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TempFolder folder;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        if (child == 0) {
+            StoredSettings settings;
+            if (!settings.open(folder.path())) ::_exit(1);
+            for (int i = 0; i < kKeys; ++i)
+                settings.setString("k" + std::to_string(i), "0" + large);
+            settings.setWritingBehind(true);
+            for (int generation = 1;; ++generation) {
+                for (int i = 0; i < kKeys; ++i)
+                    settings.setString("k" + std::to_string(i), std::to_string(generation) + large);
+                if (generation == 1 + run) {
+                    const char byte = 1;
+                    if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
+                }
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        StoredSettings settings;
+        ASSERT_TRUE(settings.open(folder.path()));
+        std::vector<int> generations;
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string value = settings.getString("k" + std::to_string(i));
+            ASSERT_GT(value.size(), large.size());
+            ASSERT_EQ(value.substr(value.size() - large.size()), large);
+            generations.push_back(std::stoi(value.substr(0, value.size() - large.size())));
+        }
+        const int last = generations.back();
+        for (int i = 0; i < kKeys; ++i) {
+            EXPECT_TRUE(generations[i] == last || generations[i] == last + 1) << "k" << i;
+            if (i > 0)
+                EXPECT_LE(generations[i], generations[i - 1]) << "k" << i << " written before k" << i - 1;
+        }
+        settings.close();
+        EXPECT_EQ(integrityOf(folder.file(StoredSettings::kDatabaseFile)), "ok");
+    }
+}
+
 }  // namespace
 }  // namespace engine
