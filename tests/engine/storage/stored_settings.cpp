@@ -356,8 +356,9 @@ TEST(StoredSettings, AProcessKilledWhileWritingBehindLeavesWholeBatches) {
         const int last = generations.back();
         for (int i = 0; i < kKeys; ++i) {
             EXPECT_TRUE(generations[i] == last || generations[i] == last + 1) << "k" << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(generations[i], generations[i - 1]) << "k" << i << " written before k" << i - 1;
+            }
         }
         settings.close();
         EXPECT_EQ(integrityOf(folder.file(StoredSettings::kDatabaseFile)), "ok");
