@@ -25,8 +25,9 @@ HubMessage::HubMessage(std::string_view text, Extent extent)
       m_document(&m_values, kStackCapacity, &m_stack) {
     s_parses.fetch_add(1, std::memory_order_relaxed);
     // As the parse of a text with its length: a byte-order mark before the document is skipped.
-    const std::string_view source =
-        extent == Extent::Whole && text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+    const std::string_view source = extent == Extent::Whole && text.starts_with(kByteOrderMark)
+                                        ? text.substr(kByteOrderMark.size())
+                                        : text;
     const size_t size = roundedUp(source.size() + 1);
     char* copy = m_inlineText;
     if (size > kInlineText) {

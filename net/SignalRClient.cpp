@@ -14,8 +14,8 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/scene/Director.h"
 #include "net/Encoding.h"
-#include "net/HubMessage.h"
 #include "net/Http.h"
+#include "net/HubMessage.h"
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 
@@ -185,7 +185,7 @@ void SignalRClient::dispatch(const HubMessage& message) const {
 }
 
 void SignalRClient::dispatchState(const char* method, const std::string& argument) const {
-    const std::string text = "{\"C\":\"\",\"M\":[{\"H\":\"" + m_hubName + "\",\"M\":\"" + method + "\",\"A\":[\"" + argument +
-           "\"]}]}";
+    const std::string text = "{\"C\":\"\",\"M\":[{\"H\":\"" + m_hubName + "\",\"M\":\"" + method +
+                             "\",\"A\":[\"" + argument + "\"]}]}";
     dispatch(HubMessage(text));
 }

@@ -1,7 +1,8 @@
 // The client of the game and chat hubs (a SignalR 1.x hub protocol over WebSocket): it negotiates a
 // connection token over HTTP, opens the WebSocket, sends invocations of hub methods, and delivers
 // every complete message received, and its own connection changes, as the custom event named at
-// construction, each parsed once and carried parsed (HubMessage) beside its text. There is no reconnection: the owner reacts to "closed". Main thread only.
+// construction, each parsed once and carried parsed (HubMessage) beside its text. There is no
+// reconnection: the owner reacts to "closed". Main thread only.
 //
 // It must live in a std::shared_ptr (std::make_shared): the negotiation, the socket and the ping
 // timer hold it weakly, so that nothing reaches it once its owner lets it go.
