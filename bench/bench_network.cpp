@@ -167,7 +167,8 @@ std::string megabyteMessage() {
     return text + "}";
 }
 
-// The frames handed to the connection as its socket hands them: framing and the custom event.
+// The frames handed to the connection as its socket hands them: framing, the one parse of the
+// message that every listener reads, and the custom event.
 void BM_MiniGameMegabyteIn1024Frames_Framing(benchmark::State& state) {
     engine::Director::instance().reset();
     const std::string text = megabyteMessage();
