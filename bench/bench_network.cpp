@@ -7,7 +7,6 @@
 //   2. Hub messages per second: our client, then the Node.js client
 //   3. A 1 MiB mini-game message in 1024 frames
 #include <benchmark/benchmark.h>
-#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "engine/network/WebSocket.h"
 #include "engine/scene/Director.h"
 #include "net/CWebSocketConnection.h"
+#include "net/HubMessage.h"
 #include "net/SignalRClient.h"
 #include "support/NodePeer.h"
 
@@ -88,8 +88,8 @@ void tearDown() {
 
 // ---- 2. Hub messages per second --------------------------------------------------------------------
 
-// Frames, brace framing, the custom event, and a listener that parses each message as the
-// screens do.
+// Frames, brace framing, the one parse of each message, the custom event, and a listener that reads
+// the parsed message as the screens do.
 void BM_HubMessagesPerSecond(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     NodePeer& peer = hubPeer();
@@ -102,12 +102,8 @@ void BM_HubMessagesPerSecond(benchmark::State& state) {
     Clock::time_point last;
     engine::EventDispatcher::instance().addCustomEventListener(
         "GameNotify", [&](const engine::CustomEvent& event) {
-            rapidjson::Document message;
-            message.Parse(event.data().data(), event.data().size());
-            if (!message.HasParseError() && message.IsObject()) {
-                const auto m = message.FindMember("M");
-                if (m != message.MemberEnd() && m->value.IsArray()) invocations += m->value.Size();
-            }
+            const HubMessage::From message(event);
+            invocations += message->root().member("M").elements().size();
             last = Clock::now();
             if (received++ == 0) first = last;
         });
@@ -171,7 +167,8 @@ std::string megabyteMessage() {
     return text + "}";
 }
 
-// The frames handed to the connection as its socket hands them: framing and the custom event.
+// The frames handed to the connection as its socket hands them: framing, the one parse of the
+// message that every listener reads, and the custom event.
 void BM_MiniGameMegabyteIn1024Frames_Framing(benchmark::State& state) {
     engine::Director::instance().reset();
     const std::string text = megabyteMessage();

@@ -18,6 +18,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "net/HubMessage.h"
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
@@ -162,9 +163,8 @@ void ChatLayer::touchOutSide() {
 void ChatLayer::onMessage(const engine::CustomEvent& event) {
     removeLoading(*this);
     if (event.data().empty()) return;
-    const rapidjson::Document document = JsonReader::parse(event.data());
-    if (document.HasParseError()) return;
-    const JsonReader invocations = JsonReader(document).member("M");
+    const HubMessage::From received(event);
+    const JsonReader invocations = received->root().member("M");
     if (!invocations.isArray()) return;
     for (const JsonReader invocation : invocations.elements()) {
         if (!invocation.isObject() || !invocation.member("M").isText()) return;

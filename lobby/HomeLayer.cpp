@@ -39,6 +39,7 @@
 #include "minigames/MiniGames.h"
 #include "net/CWebSocketConnection.h"
 #include "net/Encoding.h"
+#include "net/HubMessage.h"
 #include "net/JsonReader.h"
 #include "net/PortalReply.h"
 #include "net/SignalRClient.h"
@@ -353,9 +354,8 @@ void HomeLayer::webSocketGameConnect() {
 
 void HomeLayer::onSocket(const engine::CustomEvent& event) {
     removeLoading(*this);
-    const auto document = JsonReader::parse(event.data());
-    if (document.HasParseError()) return;
-    for (const JsonReader message : JsonReader(document).member("M").elements()) {
+    const HubMessage::From received(event);
+    for (const JsonReader message : received->root().member("M").elements()) {
         const JsonReader method = message.member("M");
         if (!method.isText()) return;
         const std::string name = method.text();

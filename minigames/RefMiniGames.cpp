@@ -14,6 +14,7 @@
 #include "engine/ui/Widget.h"
 #include "minigames/Popup.h"
 #include "net/CWebSocketConnection.h"
+#include "net/HubMessage.h"
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 
@@ -93,7 +94,7 @@ void RefMiniGames::registerWebsocketEvent() {
     if (m_listener != 0) return;
     m_listener = engine::EventDispatcher::instance().addCustomEventListener(
         events::kOnMiniGameSocket,
-        [this](const engine::CustomEvent& event) { onMiniGameSocket(std::string(event.data())); },
+        [this](const engine::CustomEvent& event) { onMiniGameSocket(*HubMessage::From(event)); },
         weak_from_this());
     ++answers().listeners;
 }
@@ -106,19 +107,20 @@ void RefMiniGames::unsubscribe() {
     if (--answers().listeners == 0) answers().pending.clear();
 }
 
-void RefMiniGames::onMiniGameSocket(const std::string& text) {
+void RefMiniGames::onMiniGameSocket(const HubMessage& received) {
     // A game taken off the screen (closed, replaced, or gone on an error) hears nothing more.
     if (!getParent()) {
         unsubscribe();
         return;
     }
-    const rapidjson::Document document = JsonReader::parse(text);
-    if (document.HasParseError()) return;
-    const JsonReader message(document);
+    if (!received.parsed()) return;
+    const JsonReader message = received.root();
     if (const JsonReader id = message.member("I"); id.present())
         answers().pending.erase(id.isText() ? id.text() : std::to_string(id.int64()));
     if (const JsonReader calls = message.member("M"); calls.present()) {
         if (calls.elements().empty()) return;
+        // The games keep the whole text of some messages (the lists): one copy for all the calls.
+        const std::string text(received.text());
         for (const JsonReader call : calls.elements()) {
             const JsonReader method = call.member("M");
             if (!method.isText()) continue;

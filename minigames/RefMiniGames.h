@@ -27,6 +27,7 @@
 namespace engine::ui {
 class Widget;
 }
+class HubMessage;
 
 // The two in-game currencies.
 enum BetType { BIT = 1, BAC = 2 };
@@ -48,9 +49,9 @@ public:
     void miniGameWebSocketConnect(int gameId);
     // Subscribes this game to "OnMiniGameSocket" (once; a second call changes nothing).
     void registerWebsocketEvent();
-    // The subscription's handler: the message text parsed and routed ("M" entries in order, then
-    // "R" as the method "reply").
-    void onMiniGameSocket(const std::string& text);
+    // The subscription's handler: the parsed message routed ("M" entries in order, then "R" as the
+    // method "reply").
+    void onMiniGameSocket(const HubMessage& received);
     // One invocation for the game: `args` is the entry's "A" (or the reply's "R"), `raw` the whole
     // message text (empty for a reply). The result is not used.
     virtual int onDataMiniGame(const rapidjson::Value& args, const std::string& method,

@@ -8,6 +8,7 @@
 #include "engine/network/HttpResponse.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/HubMessage.h"
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 #include "net/SessionCookie.h"
@@ -96,7 +97,8 @@ void CWebSocketConnection::onError(engine::WebSocket&, engine::WebSocket::ErrorC
 }
 
 void CWebSocketConnection::dispatch(std::string_view text) const {
-    engine::EventDispatcher::instance().dispatchCustomEvent(m_eventName, text);
+    const HubMessage message(text);
+    engine::EventDispatcher::instance().dispatchCustomEvent(m_eventName, text, &message);
 }
 
 std::string CWebSocketConnection::stateMessage(const char* method, const std::string& argument) const {

@@ -1,7 +1,8 @@
 // The mini games' shared hub connection: it negotiates over HTTP, opens the WebSocket with the hub
 // address scheme, sends invocation texts the caller builds, and delivers every complete message
-// received, and its own connection-state messages, as the custom event the creator names. A
-// message is complete when the collected text parses as JSON. Main thread only.
+// received, and its own connection-state messages, as the custom event the creator names, each
+// parsed once and carried parsed (HubMessage) beside its text. A message is complete when the
+// collected text parses as JSON. Main thread only.
 //
 // It must live in a std::shared_ptr (std::make_shared): the negotiation and the socket hold it
 // weakly, so that nothing reaches it once its owner lets it go.
@@ -51,6 +52,7 @@ public:
 
 private:
     void onNegotiated(const std::shared_ptr<engine::HttpResponse>& response);
+    // The event: the text, and the text parsed beside it for every listener.
     void dispatch(std::string_view text) const;
     std::string stateMessage(const char* method, const std::string& argument) const;
 

@@ -15,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "net/Encoding.h"
 #include "net/Http.h"
+#include "net/HubMessage.h"
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 
@@ -123,7 +124,7 @@ void SignalRClient::onOpen(engine::WebSocket&) {
     m_invocationCounter = 0;
     m_framer.reset();
     m_awaitingReply.clear();
-    dispatch(stateMessage(hub::kOpened, "websocket opened"));
+    dispatchState(hub::kOpened, "websocket opened");
     // The timer holds this client weakly and keeps it alive while it fires, so `this` is safe.
     engine::Director::instance().scheduler().schedule(
         weak_from_this(), [this](double) { pingPong(); }, kPingIntervalSeconds, kPingTimerKey, false);
@@ -131,20 +132,34 @@ void SignalRClient::onOpen(engine::WebSocket&) {
 
 void SignalRClient::onMessage(engine::WebSocket&, const engine::WebSocket::Message& message) {
     if (message.isBinary) return;
-    const std::vector<std::string_view>* complete = &m_framer.push(message.bytes);
+    std::string_view rest = message.bytes;
+    // Most frames are one whole message: between messages, a frame that starts with a JSON text is
+    // parsed at once, and the parse tells where the text ends, which is where the framer would end
+    // it (a JSON text's brackets balance outside its strings). The framer takes the rest, and any
+    // frame that does not start so.
+    if (m_framer.pending().empty() && !rest.empty() && (rest.front() == '{' || rest.front() == '[')) {
+        const HubMessage leading(rest, HubMessage::Extent::Leading);
+        if (leading.parsed()) {
+            rest.remove_prefix(leading.text().size());
+            receive(leading);
+        }
+    }
+    if (rest.empty()) return;
+    const std::vector<std::string_view>* complete = &m_framer.push(rest);
     // The texts stay valid: only the next frame or an open changes the framer, and the socket keeps
     // this client alive for the whole callback even when a listener lets it go.
-    for (const std::string_view text : *complete) {
-        noteReply(text);
-        dispatch(text);
-    }
+    for (const std::string_view text : *complete)
+        receive(HubMessage(text));
 }
 
-void SignalRClient::noteReply(std::string_view text) {
-    // Most messages are the hub's own calls; only a text that names an "I" can be a reply.
-    if (m_awaitingReply.empty() || text.find("\"I\"") == std::string_view::npos) return;
-    const rapidjson::Document document = JsonReader::parse(text);
-    const std::optional<int> number = JsonReader(document).member("I").int32OrDecimal();
+void SignalRClient::receive(const HubMessage& message) {
+    noteReply(message);
+    dispatch(message);
+}
+
+void SignalRClient::noteReply(const HubMessage& message) {
+    if (m_awaitingReply.empty()) return;
+    const std::optional<int> number = message.root().member("I").int32OrDecimal();
     if (!number) return;
     m_awaitingReply.erase(*number);
 }
@@ -153,7 +168,7 @@ void SignalRClient::onClose(engine::WebSocket&, int) {
     engine::Director::instance().scheduler().unschedule(static_cast<const void*>(this), kPingTimerKey);
     m_connected = false;
     m_awaitingReply.clear();
-    dispatch(stateMessage(hub::kClosed, "websocket instance closed"));
+    dispatchState(hub::kClosed, "websocket instance closed");
     m_socket.reset();
 }
 
@@ -162,14 +177,15 @@ void SignalRClient::onError(engine::WebSocket&, engine::WebSocket::ErrorCode err
     m_awaitingReply.clear();
     const int code = static_cast<int>(error);
     engine::log("WebSocket error code: %d", code);
-    dispatch(stateMessage(hub::kError, "websocket Error was fired, error code:: " + std::to_string(code)));
+    dispatchState(hub::kError, "websocket Error was fired, error code:: " + std::to_string(code));
 }
 
-void SignalRClient::dispatch(std::string_view text) const {
-    engine::EventDispatcher::instance().dispatchCustomEvent(m_eventName, text);
+void SignalRClient::dispatch(const HubMessage& message) const {
+    engine::EventDispatcher::instance().dispatchCustomEvent(m_eventName, message.text(), &message);
 }
 
-std::string SignalRClient::stateMessage(const char* method, const std::string& argument) const {
-    return "{\"C\":\"\",\"M\":[{\"H\":\"" + m_hubName + "\",\"M\":\"" + method + "\",\"A\":[\"" + argument +
-           "\"]}]}";
+void SignalRClient::dispatchState(const char* method, const std::string& argument) const {
+    const std::string text = "{\"C\":\"\",\"M\":[{\"H\":\"" + m_hubName + "\",\"M\":\"" + method +
+                             "\",\"A\":[\"" + argument + "\"]}]}";
+    dispatch(HubMessage(text));
 }

@@ -1,7 +1,8 @@
 // The client of the game and chat hubs (a SignalR 1.x hub protocol over WebSocket): it negotiates a
 // connection token over HTTP, opens the WebSocket, sends invocations of hub methods, and delivers
 // every complete message received, and its own connection changes, as the custom event named at
-// construction. There is no reconnection: the owner reacts to "closed". Main thread only.
+// construction, each parsed once and carried parsed (HubMessage) beside its text. There is no
+// reconnection: the owner reacts to "closed". Main thread only.
 //
 // It must live in a std::shared_ptr (std::make_shared): the negotiation, the socket and the ping
 // timer hold it weakly, so that nothing reaches it once its owner lets it go.
@@ -19,6 +20,7 @@
 namespace engine {
 class HttpResponse;
 }
+class HubMessage;
 
 class SignalRClient : public engine::WebSocket::Delegate, public std::enable_shared_from_this<SignalRClient> {
 public:
@@ -60,10 +62,14 @@ public:
 
 private:
     void onNegotiated(const std::shared_ptr<engine::HttpResponse>& response);
+    // Every message received: its reply number noted, then the message delivered.
+    void receive(const HubMessage& message);
     // Takes a reply's "I" off the invocations awaiting one.
-    void noteReply(std::string_view text);
-    void dispatch(std::string_view text) const;
-    std::string stateMessage(const char* method, const std::string& argument) const;
+    void noteReply(const HubMessage& message);
+    // The event: the message's text, and the parsed message beside it for every listener.
+    void dispatch(const HubMessage& message) const;
+    // The client's own message about its connection, written as the hub writes a call of `method`.
+    void dispatchState(const char* method, const std::string& argument) const;
 
     const std::string m_negotiateAddress;
     const std::string m_connectAddress;

@@ -19,6 +19,7 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/ui/Panel.h"
 #include "net/Http.h"
+#include "net/HubMessage.h"
 #include "net/JsonReader.h"
 #include "net/ProtocolNames.h"
 #include "net/SignalRClient.h"
@@ -210,14 +211,15 @@ void SlotConnection::onAccountReply(const std::shared_ptr<engine::HttpResponse>&
 // ---- the game hub ------------------------------------------------------------------------------
 
 void SlotConnection::onSocket(const engine::CustomEvent& event) {
-    const std::string text(event.data());
-    engine::log("RodEvedLayer::onSocket: %s", text.c_str());
-    const rapidjson::Document message = JsonReader::parse(text);
-    if (message.HasParseError() || !message.IsObject()) return;
+    const std::string_view text = event.data();
+    engine::log("RodEvedLayer::onSocket: %.*s", static_cast<int>(text.size()), text.data());
+    const HubMessage::From received(event);
+    const JsonReader message = received->root();
+    if (!message.isObject()) return;
 
-    const JsonReader methods = JsonReader(message).member("M");
+    const JsonReader methods = message.member("M");
     if (!methods.present()) {
-        onInvocationReply(message);
+        onInvocationReply(*message.value());
         return;
     }
     if (methods.isArray()) {
@@ -228,7 +230,7 @@ void SlotConnection::onSocket(const engine::CustomEvent& event) {
         return;
     }
     if (methods.text() == "resultSpin") {
-        if (const JsonReader result = JsonReader(message).member("A").element(0); result.present())
+        if (const JsonReader result = message.member("A").element(0); result.present())
             m_screen.setResultSpin(*result.value());
     }
 }

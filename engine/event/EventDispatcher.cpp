@@ -110,12 +110,13 @@ void EventDispatcher::removeAllListeners() {
     }
 }
 
-void EventDispatcher::dispatchCustomEvent(std::string_view name, std::string_view data) {
+void EventDispatcher::dispatchCustomEvent(std::string_view name, std::string_view data,
+                                          const EventPayload* payload) {
     VANTOR_ASSERT_MAIN_THREAD();
     auto found = m_listeners.find(name);
     if (found == m_listeners.end()) return;
     const ListenerList snapshot = found->second;
-    const CustomEvent event(name, data);
+    const CustomEvent event(name, data, payload);
 
     bool sawDead = false;
     for (const auto& listener : snapshot) {

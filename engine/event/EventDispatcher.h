@@ -40,8 +40,10 @@ public:
     void removeAllListeners();
 
     // Calls the listeners of the name that exist when the call starts; listeners added meanwhile
-    // wait for the next dispatch. Listeners may dispatch again (nested).
-    void dispatchCustomEvent(std::string_view name, std::string_view data = {});
+    // wait for the next dispatch. Listeners may dispatch again (nested). The payload, if any, goes
+    // to every listener as it is.
+    void dispatchCustomEvent(std::string_view name, std::string_view data = {},
+                             const EventPayload* payload = nullptr);
 
     // Listeners of the name that can still be called (owner alive).
     size_t listenerCount(std::string_view name) const;
