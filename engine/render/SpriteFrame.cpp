@@ -28,9 +28,12 @@ std::shared_ptr<SpriteFrame> SpriteFrame::createFromFile(const std::string& file
 }
 
 bool SpriteFrame::fitsIn(const Texture& texture, Rect rect) {
+    return fitsIn(texture.getContentSize(), rect);
+}
+
+bool SpriteFrame::fitsIn(Size texture, Rect rect) {
     return rect.size.width > 0 && rect.size.height > 0 && rect.minX() >= 0 && rect.minY() >= 0 &&
-           rect.maxX() <= static_cast<float>(texture.getPixelsWide()) &&
-           rect.maxY() <= static_cast<float>(texture.getPixelsHigh());
+           rect.maxX() <= texture.width && rect.maxY() <= texture.height;
 }
 
 }  // namespace engine

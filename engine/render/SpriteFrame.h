@@ -29,6 +29,7 @@ public:
 
     // Whether a rectangle lies in the texture and is not empty.
     static bool fitsIn(const Texture& texture, Rect rect);
+    static bool fitsIn(Size texture, Rect rect);
 
 private:
     std::shared_ptr<Texture> m_texture;

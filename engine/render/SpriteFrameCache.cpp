@@ -58,14 +58,16 @@ bool SpriteFrameCache::addAtlas(const std::string& name) {
         return false;
     }
     const std::string textureName = folderOf(name) + document["texture"].GetString();
-    auto texture = TextureCache::instance().addImage(textureName);
-    if (!texture) {
+    // The header tells the size: the texture itself is decoded when a frame is first used.
+    const auto textureBytes = Assets::read(textureName);
+    const Size textureSize = textureBytes ? Texture::imageSizeOf(*textureBytes) : Size();
+    if (textureSize.width <= 0 || textureSize.height <= 0) {
         log("SpriteFrameCache: atlas \"%s\": its texture \"%s\" cannot be loaded", name.c_str(),
             textureName.c_str());
         return false;
     }
 
-    std::vector<std::shared_ptr<SpriteFrame>> frames;
+    std::vector<std::pair<std::string, Rect>> frames;
     for (const auto& entry : document["frames"].GetArray()) {
         const bool named = entry.IsObject() && entry.HasMember("name") && entry["name"].IsString() &&
                            entry["name"].GetStringLength() > 0;
@@ -78,42 +80,54 @@ bool SpriteFrameCache::addAtlas(const std::string& name) {
                 frames.size());
             return false;
         }
-        auto frame = SpriteFrame::create(texture, Rect(*x, *y, *w, *h), entry["name"].GetString());
-        if (!frame) {
-            log("SpriteFrameCache: atlas \"%s\" refused", name.c_str());
+        const Rect rect(*x, *y, *w, *h);
+        if (!SpriteFrame::fitsIn(textureSize, rect)) {
+            log("SpriteFrameCache: atlas \"%s\" refused: frame \"%s\" (%g, %g %gx%g) is empty or outside the "
+                "%gx%g texture",
+                name.c_str(), entry["name"].GetString(), rect.origin.x, rect.origin.y, rect.size.width,
+                rect.size.height, textureSize.width, textureSize.height);
             return false;
         }
-        frames.push_back(std::move(frame));
+        frames.emplace_back(entry["name"].GetString(), rect);
     }
 
-    for (const auto& frame : frames) {
-        if (m_frames.contains(frame->getName()))
+    std::vector<std::string> names;
+    for (auto& [frameName, rect] : frames) {
+        if (m_frames.contains(frameName))
             log("SpriteFrameCache: frame \"%s\" of atlas \"%s\" replaces one of the same name",
-                frame->getName().c_str(), name.c_str());
-        m_frames[frame->getName()] = frame;
+                frameName.c_str(), name.c_str());
+        m_frames[frameName] = Entry{name, textureName, rect, {}, nullptr};
+        names.push_back(std::move(frameName));
     }
-    m_atlases[name] = std::move(frames);
+    m_atlases[name] = std::move(names);
     return true;
 }
 
 void SpriteFrameCache::removeAtlas(const std::string& name) {
     const auto atlas = m_atlases.find(name);
     if (atlas == m_atlases.end()) return;
-    for (const auto& frame : atlas->second) {
-        const auto known = m_frames.find(frame->getName());
-        if (known != m_frames.end() && known->second == frame) m_frames.erase(known);
+    for (const auto& frameName : atlas->second) {
+        const auto known = m_frames.find(frameName);
+        if (known != m_frames.end() && known->second.atlas == name) m_frames.erase(known);
     }
     m_atlases.erase(atlas);
 }
 
 void SpriteFrameCache::addFrame(std::shared_ptr<SpriteFrame> frame) {
     if (!frame) return;
-    m_frames[frame->getName()] = std::move(frame);
+    const std::string name = frame->getName();
+    m_frames[name] = Entry{"", "", frame->getRect(), frame, frame};
 }
 
 std::shared_ptr<SpriteFrame> SpriteFrameCache::getFrame(const std::string& name) const {
     const auto found = m_frames.find(name);
-    return found == m_frames.end() ? nullptr : found->second;
+    if (found == m_frames.end()) return nullptr;
+    const Entry& entry = found->second;
+    if (entry.kept) return entry.kept;
+    if (auto made = entry.made.lock()) return made;
+    auto frame = SpriteFrame::create(TextureCache::instance().addImage(entry.texture), entry.rect, name);
+    entry.made = frame;
+    return frame;
 }
 
 void SpriteFrameCache::removeAllFrames() {
