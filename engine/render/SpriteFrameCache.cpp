@@ -67,7 +67,8 @@ bool SpriteFrameCache::addAtlas(const std::string& name) {
         return false;
     }
 
-    std::vector<std::pair<std::string, Rect>> frames;
+    std::vector<Entry> frames;
+    std::vector<std::string> frameNames;
     for (const auto& entry : document["frames"].GetArray()) {
         const bool named = entry.IsObject() && entry.HasMember("name") && entry["name"].IsString() &&
                            entry["name"].GetStringLength() > 0;
@@ -81,6 +82,23 @@ bool SpriteFrameCache::addAtlas(const std::string& name) {
             return false;
         }
         const Rect rect(*x, *y, *w, *h);
+        // Trimmed frames tell where the picture lies in the whole frame: all four fields or none.
+        const auto trimX = pixelField(entry, "trimX");
+        const auto trimY = pixelField(entry, "trimY");
+        const auto fullW = pixelField(entry, "fullW");
+        const auto fullH = pixelField(entry, "fullH");
+        const bool trimmed = trimX || trimY || fullW || fullH;
+        const Vec2 offset = trimmed && trimX && trimY ? Vec2(*trimX, *trimY) : Vec2();
+        const Size full = trimmed && fullW && fullH ? Size(*fullW, *fullH) : rect.size;
+        if (trimmed &&
+            (!trimX || !trimY || !fullW || !fullH || offset.x < 0 || offset.y < 0 ||
+             offset.x + rect.size.width > full.width || offset.y + rect.size.height > full.height)) {
+            log("SpriteFrameCache: atlas \"%s\" refused: frame \"%s\" needs integer trimX, trimY, fullW, "
+                "fullH "
+                "that hold its picture",
+                name.c_str(), entry["name"].GetString());
+            return false;
+        }
         if (!SpriteFrame::fitsIn(textureSize, rect)) {
             log("SpriteFrameCache: atlas \"%s\" refused: frame \"%s\" (%g, %g %gx%g) is empty or outside the "
                 "%gx%g texture",
@@ -88,18 +106,17 @@ bool SpriteFrameCache::addAtlas(const std::string& name) {
                 rect.size.height, textureSize.width, textureSize.height);
             return false;
         }
-        frames.emplace_back(entry["name"].GetString(), rect);
+        frames.push_back(Entry{name, textureName, rect, offset, full, {}, nullptr});
+        frameNames.emplace_back(entry["name"].GetString());
     }
 
-    std::vector<std::string> names;
-    for (auto& [frameName, rect] : frames) {
-        if (m_frames.contains(frameName))
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (m_frames.contains(frameNames[i]))
             log("SpriteFrameCache: frame \"%s\" of atlas \"%s\" replaces one of the same name",
-                frameName.c_str(), name.c_str());
-        m_frames[frameName] = Entry{name, textureName, rect, {}, nullptr};
-        names.push_back(std::move(frameName));
+                frameNames[i].c_str(), name.c_str());
+        m_frames[frameNames[i]] = std::move(frames[i]);
     }
-    m_atlases[name] = std::move(names);
+    m_atlases[name] = std::move(frameNames);
     return true;
 }
 
@@ -116,7 +133,8 @@ void SpriteFrameCache::removeAtlas(const std::string& name) {
 void SpriteFrameCache::addFrame(std::shared_ptr<SpriteFrame> frame) {
     if (!frame) return;
     const std::string name = frame->getName();
-    m_frames[name] = Entry{"", "", frame->getRect(), frame, frame};
+    m_frames[name] =
+        Entry{"", "", frame->getRect(), frame->getOffset(), frame->getOriginalSize(), frame, frame};
 }
 
 std::shared_ptr<SpriteFrame> SpriteFrameCache::getFrame(const std::string& name) const {
@@ -125,7 +143,8 @@ std::shared_ptr<SpriteFrame> SpriteFrameCache::getFrame(const std::string& name)
     const Entry& entry = found->second;
     if (entry.kept) return entry.kept;
     if (auto made = entry.made.lock()) return made;
-    auto frame = SpriteFrame::create(TextureCache::instance().addImage(entry.texture), entry.rect, name);
+    auto frame = SpriteFrame::createTrimmed(TextureCache::instance().addImage(entry.texture), entry.rect,
+                                            entry.offset, entry.originalSize, name);
     entry.made = frame;
     return frame;
 }

@@ -44,6 +44,8 @@ private:
         std::string atlas;  // empty for a frame added
         std::string texture;
         Rect rect;
+        Vec2 offset;  // a trimmed frame's (SpriteFrame.h)
+        Size originalSize;
         mutable std::weak_ptr<SpriteFrame> made;
         std::shared_ptr<SpriteFrame> kept;
     };
