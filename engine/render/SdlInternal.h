@@ -43,17 +43,28 @@ bool isRendererAlive(uint64_t serial);
 }  // namespace sdl
 
 struct Texture::Native {
-    sdl::SurfacePtr surface;  // the decoded pixels, kept for renderers that come later
+    // The decoded pixels, kept for renderers that come later. Once a software renderer has its
+    // copy, this surface shows that copy's pixels instead of holding its own: one picture in
+    // memory, not two. They are taken back before that renderer goes (sdl::unregisterRenderer).
+    sdl::SurfacePtr surface;
     SDL_Texture* copy = nullptr;
     uint64_t copyRenderer = 0;  // the serial of the renderer that owns `copy`
+    bool sharesCopy = false;    // whether `surface` shows the pixels of `copy`
+    // The textures that have a renderer's copy, linked, so that a renderer that goes can take
+    // back the pixels its copies lent.
+    Native* previousWithCopy = nullptr;
+    Native* nextWithCopy = nullptr;
 
-    explicit Native(sdl::SurfacePtr pixels) : surface(std::move(pixels)) {}
+    explicit Native(sdl::SurfacePtr pixels);
     ~Native();
     Native(const Native&) = delete;
     Native& operator=(const Native&) = delete;
 
     // The renderer's copy of the pixels, made on first use; null when SDL cannot make one.
     SDL_Texture* textureFor(SDL_Renderer* renderer, uint64_t rendererSerial);
+    // The copy's renderer is about to go, and its copy with it: `surface` gets pixels of its own
+    // again if it showed the copy's.
+    void dropCopy();
 
     // The pixels with their clear and opaque runs, found on first use, for the engine's own blend
     // loop.
@@ -73,6 +84,12 @@ struct Texture::Native {
     }
     sdl::Runs runs;
     bool runsFound = false;
+
+private:
+    // Makes a software renderer's copy and lets `surface` show its pixels; false when SDL cannot.
+    SDL_Texture* makeSharedCopy(SDL_Renderer* renderer);
+    void link();
+    void unlink();
 };
 
 struct RenderContext::Backend {

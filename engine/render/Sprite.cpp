@@ -74,7 +74,7 @@ void Sprite::setSpriteFrame(std::shared_ptr<SpriteFrame> frame) {
         show(nullptr, {}, "");
         return;
     }
-    show(frame->getTexture(), frame->getRect(), frame->getName());
+    showFrame(*frame, frame->getName());
 }
 
 void Sprite::setDisplayFrameName(const std::string& frameName) {
@@ -84,7 +84,7 @@ void Sprite::setDisplayFrameName(const std::string& frameName) {
         show(nullptr, {}, frameName);
         return;
     }
-    show(frame->getTexture(), frame->getRect(), frameName);
+    showFrame(*frame, frameName);
 }
 
 void Sprite::setTextureRect(Rect rect) {
@@ -98,20 +98,38 @@ void Sprite::setTextureRect(Rect rect) {
     const float x1 = std::clamp(rect.maxX(), x0, size.width);
     const float y1 = std::clamp(rect.maxY(), y0, size.height);
     m_rect = Rect(x0, y0, x1 - x0, y1 - y0);
+    m_trimOffset = Vec2();
+    m_untrimmedSize = m_rect.size;
     setContentSize(m_rect.size);
 }
 
 void Sprite::show(std::shared_ptr<Texture> texture, Rect rect, std::string name) {
     m_texture = std::move(texture);
     m_rect = rect;
+    m_trimOffset = Vec2();
+    m_untrimmedSize = rect.size;
     m_frameName = std::move(name);
     setContentSize(rect.size);
+}
+
+void Sprite::showFrame(const SpriteFrame& frame, std::string name) {
+    show(frame.getTexture(), frame.getRect(), std::move(name));
+    m_trimOffset = frame.getOffset();
+    m_untrimmedSize = frame.getOriginalSize();
+    setContentSize(m_untrimmedSize);
 }
 
 void Sprite::draw(RenderContext& context, const Affine& toWorld) {
     if (!m_texture || m_rect.size.width <= 0 || m_rect.size.height <= 0) return;
     const Size size = getContentSize();
-    context.drawTexture(*m_texture, m_rect, toWorld, Rect(0, 0, size.width, size.height),
+    // A trimmed picture lands where it lay in the whole frame, stretched with it; content space
+    // has y up, the offset counts from the frame's top-left corner.
+    const float scaleX = size.width / m_untrimmedSize.width;
+    const float scaleY = size.height / m_untrimmedSize.height;
+    const Rect target(m_trimOffset.x * scaleX,
+                      (m_untrimmedSize.height - m_trimOffset.y - m_rect.size.height) * scaleY,
+                      m_rect.size.width * scaleX, m_rect.size.height * scaleY);
+    context.drawTexture(*m_texture, m_rect, toWorld, target,
                         RenderContext::tintOf(getDisplayedColor(), getDisplayedOpacity()));
 }
 

@@ -46,9 +46,13 @@ public:
 
 private:
     void show(std::shared_ptr<Texture> texture, Rect rect, std::string name);
+    void showFrame(const SpriteFrame& frame, std::string name);
 
     std::shared_ptr<Texture> m_texture;
     Rect m_rect;
+    // A trimmed frame: where its picture lies in the frame's whole size (SpriteFrame.h).
+    Vec2 m_trimOffset;
+    Size m_untrimmedSize;
     std::string m_frameName;
 };
 

@@ -20,6 +20,22 @@ std::shared_ptr<SpriteFrame> SpriteFrame::create(std::shared_ptr<Texture> textur
     return std::make_shared<SpriteFrame>(std::move(texture), rect, name);
 }
 
+std::shared_ptr<SpriteFrame> SpriteFrame::createTrimmed(std::shared_ptr<Texture> texture, Rect rect,
+                                                        Vec2 offset, Size originalSize,
+                                                        const std::string& name) {
+    if (offset.x < 0 || offset.y < 0 || offset.x + rect.size.width > originalSize.width ||
+        offset.y + rect.size.height > originalSize.height) {
+        log("SpriteFrame \"%s\": its %gx%g picture at (%g, %g) is not inside its %gx%g frame", name.c_str(),
+            rect.size.width, rect.size.height, offset.x, offset.y, originalSize.width, originalSize.height);
+        return nullptr;
+    }
+    auto frame = create(std::move(texture), rect, name);
+    if (!frame) return nullptr;
+    frame->m_offset = offset;
+    frame->m_originalSize = originalSize;
+    return frame;
+}
+
 std::shared_ptr<SpriteFrame> SpriteFrame::createFromFile(const std::string& file) {
     auto texture = TextureCache::instance().addImage(file);
     if (!texture) return nullptr;
@@ -28,9 +44,12 @@ std::shared_ptr<SpriteFrame> SpriteFrame::createFromFile(const std::string& file
 }
 
 bool SpriteFrame::fitsIn(const Texture& texture, Rect rect) {
+    return fitsIn(texture.getContentSize(), rect);
+}
+
+bool SpriteFrame::fitsIn(Size texture, Rect rect) {
     return rect.size.width > 0 && rect.size.height > 0 && rect.minX() >= 0 && rect.minY() >= 0 &&
-           rect.maxX() <= static_cast<float>(texture.getPixelsWide()) &&
-           rect.maxY() <= static_cast<float>(texture.getPixelsHigh());
+           rect.maxX() <= texture.width && rect.maxY() <= texture.height;
 }
 
 }  // namespace engine

@@ -58,14 +58,17 @@ bool SpriteFrameCache::addAtlas(const std::string& name) {
         return false;
     }
     const std::string textureName = folderOf(name) + document["texture"].GetString();
-    auto texture = TextureCache::instance().addImage(textureName);
-    if (!texture) {
+    // The header tells the size: the texture itself is decoded when a frame is first used.
+    const auto textureBytes = Assets::read(textureName);
+    const Size textureSize = textureBytes ? Texture::imageSizeOf(*textureBytes) : Size();
+    if (textureSize.width <= 0 || textureSize.height <= 0) {
         log("SpriteFrameCache: atlas \"%s\": its texture \"%s\" cannot be loaded", name.c_str(),
             textureName.c_str());
         return false;
     }
 
-    std::vector<std::shared_ptr<SpriteFrame>> frames;
+    std::vector<Entry> frames;
+    std::vector<std::string> frameNames;
     for (const auto& entry : document["frames"].GetArray()) {
         const bool named = entry.IsObject() && entry.HasMember("name") && entry["name"].IsString() &&
                            entry["name"].GetStringLength() > 0;
@@ -78,42 +81,72 @@ bool SpriteFrameCache::addAtlas(const std::string& name) {
                 frames.size());
             return false;
         }
-        auto frame = SpriteFrame::create(texture, Rect(*x, *y, *w, *h), entry["name"].GetString());
-        if (!frame) {
-            log("SpriteFrameCache: atlas \"%s\" refused", name.c_str());
+        const Rect rect(*x, *y, *w, *h);
+        // Trimmed frames tell where the picture lies in the whole frame: all four fields or none.
+        const auto trimX = pixelField(entry, "trimX");
+        const auto trimY = pixelField(entry, "trimY");
+        const auto fullW = pixelField(entry, "fullW");
+        const auto fullH = pixelField(entry, "fullH");
+        const bool trimmed = trimX || trimY || fullW || fullH;
+        const Vec2 offset = trimmed && trimX && trimY ? Vec2(*trimX, *trimY) : Vec2();
+        const Size full = trimmed && fullW && fullH ? Size(*fullW, *fullH) : rect.size;
+        if (trimmed &&
+            (!trimX || !trimY || !fullW || !fullH || offset.x < 0 || offset.y < 0 ||
+             offset.x + rect.size.width > full.width || offset.y + rect.size.height > full.height)) {
+            log("SpriteFrameCache: atlas \"%s\" refused: frame \"%s\" needs integer trimX, trimY, fullW, "
+                "fullH "
+                "that hold its picture",
+                name.c_str(), entry["name"].GetString());
             return false;
         }
-        frames.push_back(std::move(frame));
+        if (!SpriteFrame::fitsIn(textureSize, rect)) {
+            log("SpriteFrameCache: atlas \"%s\" refused: frame \"%s\" (%g, %g %gx%g) is empty or outside the "
+                "%gx%g texture",
+                name.c_str(), entry["name"].GetString(), rect.origin.x, rect.origin.y, rect.size.width,
+                rect.size.height, textureSize.width, textureSize.height);
+            return false;
+        }
+        frames.push_back(Entry{name, textureName, rect, offset, full, {}, nullptr});
+        frameNames.emplace_back(entry["name"].GetString());
     }
 
-    for (const auto& frame : frames) {
-        if (m_frames.contains(frame->getName()))
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (m_frames.contains(frameNames[i]))
             log("SpriteFrameCache: frame \"%s\" of atlas \"%s\" replaces one of the same name",
-                frame->getName().c_str(), name.c_str());
-        m_frames[frame->getName()] = frame;
+                frameNames[i].c_str(), name.c_str());
+        m_frames[frameNames[i]] = std::move(frames[i]);
     }
-    m_atlases[name] = std::move(frames);
+    m_atlases[name] = std::move(frameNames);
     return true;
 }
 
 void SpriteFrameCache::removeAtlas(const std::string& name) {
     const auto atlas = m_atlases.find(name);
     if (atlas == m_atlases.end()) return;
-    for (const auto& frame : atlas->second) {
-        const auto known = m_frames.find(frame->getName());
-        if (known != m_frames.end() && known->second == frame) m_frames.erase(known);
+    for (const auto& frameName : atlas->second) {
+        const auto known = m_frames.find(frameName);
+        if (known != m_frames.end() && known->second.atlas == name) m_frames.erase(known);
     }
     m_atlases.erase(atlas);
 }
 
 void SpriteFrameCache::addFrame(std::shared_ptr<SpriteFrame> frame) {
     if (!frame) return;
-    m_frames[frame->getName()] = std::move(frame);
+    const std::string name = frame->getName();
+    m_frames[name] =
+        Entry{"", "", frame->getRect(), frame->getOffset(), frame->getOriginalSize(), frame, frame};
 }
 
 std::shared_ptr<SpriteFrame> SpriteFrameCache::getFrame(const std::string& name) const {
     const auto found = m_frames.find(name);
-    return found == m_frames.end() ? nullptr : found->second;
+    if (found == m_frames.end()) return nullptr;
+    const Entry& entry = found->second;
+    if (entry.kept) return entry.kept;
+    if (auto made = entry.made.lock()) return made;
+    auto frame = SpriteFrame::createTrimmed(TextureCache::instance().addImage(entry.texture), entry.rect,
+                                            entry.offset, entry.originalSize, name);
+    entry.made = frame;
+    return frame;
 }
 
 void SpriteFrameCache::removeAllFrames() {

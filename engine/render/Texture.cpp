@@ -9,12 +9,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
 #include "engine/render/SdlInternal.h"
 
 namespace engine {
+
+namespace {
+
+// Trivially destructible, like the live renderers below: the head of the list of textures with a
+// renderer's copy, and the pixel bytes that all textures and their copies hold.
+Texture::Native* g_withCopy = nullptr;
+size_t g_pixelBytes = 0;
+
+}  // namespace
 
 // ---- 1. Live renderers -------------------------------------------------------------------------------
 // Trivially destructible on purpose: textures held by process-wide caches ask about renderers
@@ -42,6 +52,11 @@ uint64_t registerRenderer() {
 }
 
 void unregisterRenderer(uint64_t serial) {
+    for (Texture::Native* texture = g_withCopy; texture;) {
+        Texture::Native* next = texture->nextWithCopy;
+        if (texture->copyRenderer == serial) texture->dropCopy();
+        texture = next;
+    }
     std::replace(g_liveRenderers.begin(), g_liveRenderers.end(), serial, uint64_t{0});
 }
 
@@ -206,25 +221,135 @@ std::shared_ptr<Texture> Texture::createFromRgba(int width, int height, std::spa
     return std::make_shared<Texture>(Key{}, std::make_unique<Native>(std::move(pixels)));
 }
 
+Size Texture::imageSizeOf(std::string_view bytes) {
+    const ImageHeader header = readImageHeader(bytes);
+    if (header.kind == ImageKind::None || header.width == 0 || header.height == 0 ||
+        header.width > kMaxSide || header.height > kMaxSide)
+        return {};
+    return {static_cast<float>(header.width), static_cast<float>(header.height)};
+}
+
 Color4B Texture::getPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0, 0};
     return sdl::readArgb(sdl::pixelRow(*m_native->surface, y)[x]);
 }
 
 // ---- 4. The renderer's copy ------------------------------------------------------------------------------
+namespace {
+
+size_t bytesOf(const SDL_Surface& surface) {
+    return static_cast<size_t>(surface.h) * static_cast<size_t>(surface.pitch);
+}
+
+bool isSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+}  // namespace
+
+size_t Texture::pixelBytes() {
+    return g_pixelBytes;
+}
+
+Texture::Native::Native(sdl::SurfacePtr pixels) : surface(std::move(pixels)) {
+    g_pixelBytes += bytesOf(*surface);
+}
 
 Texture::Native::~Native() {
-    if (copy && sdl::isRendererAlive(copyRenderer)) SDL_DestroyTexture(copy);
+    if (copy) {
+        unlink();
+        if (sdl::isRendererAlive(copyRenderer)) SDL_DestroyTexture(copy);
+        if (!sharesCopy) g_pixelBytes -= bytesOf(*surface);
+    }
+    g_pixelBytes -= bytesOf(*surface);
+}
+
+void Texture::Native::link() {
+    nextWithCopy = g_withCopy;
+    if (g_withCopy) g_withCopy->previousWithCopy = this;
+    g_withCopy = this;
+}
+
+void Texture::Native::unlink() {
+    if (previousWithCopy) previousWithCopy->nextWithCopy = nextWithCopy;
+    if (nextWithCopy) nextWithCopy->previousWithCopy = previousWithCopy;
+    if (g_withCopy == this) g_withCopy = nextWithCopy;
+    previousWithCopy = nextWithCopy = nullptr;
+}
+
+void Texture::Native::dropCopy() {
+    if (!copy) return;
+    unlink();
+    if (sharesCopy) {
+        // The copy's pixels go with the renderer: the surface takes its own.
+        sdl::SurfacePtr own(SDL_ConvertSurfaceFormat(surface.get(), sdl::kPixelFormat, 0));
+        if (!own) {
+            // Out of memory: nothing better than a clear picture of the same size.
+            log("Texture: cannot keep the %dx%d pixels of a renderer that goes: %s", surface->w, surface->h,
+                SDL_GetError());
+            own.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, sdl::kPixelFormat));
+        }
+        g_pixelBytes -= bytesOf(*surface);
+        surface = std::move(own);
+        g_pixelBytes += bytesOf(*surface);
+        sharesCopy = false;
+    } else {
+        g_pixelBytes -= bytesOf(*surface);
+    }
+    copy = nullptr;
+}
+
+SDL_Texture* Texture::Native::makeSharedCopy(SDL_Renderer* renderer) {
+    // A software renderer's texture is a surface in memory, like ours: ours then shows its pixels.
+    SDL_Texture* made =
+        SDL_CreateTexture(renderer, sdl::kPixelFormat, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    if (!made) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(made, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    const size_t rowBytes = static_cast<size_t>(surface->w) * 4;
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(static_cast<Uint8*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
+                    sdl::pixelRow(*surface, y), rowBytes);
+    // The software renderer's lock hands out the texture's own pixels, and they stay where they are.
+    SDL_UnlockTexture(made);
+    sdl::SurfacePtr shown(
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, surface->w, surface->h, 32, pitch, sdl::kPixelFormat));
+    if (!shown) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    g_pixelBytes -= bytesOf(*surface);
+    surface = std::move(shown);
+    g_pixelBytes += bytesOf(*surface);
+    sharesCopy = true;
+    return made;
 }
 
 SDL_Texture* Texture::Native::textureFor(SDL_Renderer* renderer, uint64_t rendererSerial) {
     // A failed copy is not tried again for the same renderer: once logged is enough.
     if (copyRenderer == rendererSerial) return copy;
-    if (copy && sdl::isRendererAlive(copyRenderer)) SDL_DestroyTexture(copy);
-    copy = SDL_CreateTextureFromSurface(renderer, surface.get());
+    if (copy) {
+        SDL_Texture* old = copy;
+        const bool alive = sdl::isRendererAlive(copyRenderer);
+        dropCopy();
+        if (alive) SDL_DestroyTexture(old);
+    }
+    copy = isSoftware(renderer) ? makeSharedCopy(renderer) : nullptr;
+    if (!copy) {
+        copy = SDL_CreateTextureFromSurface(renderer, surface.get());
+        if (copy) g_pixelBytes += bytesOf(*surface);
+    }
     copyRenderer = rendererSerial;
-    if (!copy)
+    if (!copy) {
         log("Texture: the renderer cannot take a %dx%d texture: %s", surface->w, surface->h, SDL_GetError());
+        return nullptr;
+    }
+    link();
     return copy;
 }
 

@@ -1,8 +1,10 @@
 // An image in memory, decoded once and shared (std::shared_ptr) by every sprite that shows it.
 // Main thread only. The pixels stay with the texture, so any renderer can draw it, also one
-// created after it was loaded; each renderer makes its own copy on first use.
+// created after it was loaded; each renderer makes its own copy on first use (a software renderer's
+// copy is then the only one: the texture shows its pixels).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -31,6 +33,14 @@ public:
     static std::shared_ptr<Texture> createFromRgba(int width, int height, std::span<const uint8_t> rgba);
 
     static constexpr int kMaxSide = 8192;
+
+    // The size that PNG or JPEG bytes declare, read from their header without decoding them;
+    // zero for other bytes and for sizes that the create functions refuse.
+    static Size imageSizeOf(std::string_view bytes);
+
+    // The pixel bytes held by all live textures, with the renderers' copies that are not shared
+    // with them: what the pictures cost in memory.
+    static size_t pixelBytes();
 
     // Only the create functions can make the key.
     Texture(Key, std::unique_ptr<Native> native);

@@ -10,6 +10,7 @@
 
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutLoader.h"
@@ -241,16 +242,21 @@ protected:
         std::vector<engine::Rect> ink;
         const engine::Rect t = sprite.getTextureRect();
         const int w = static_cast<int>(t.size.width), h = static_cast<int>(t.size.height);
+        // A trimmed frame's picture lies at its offset in the whole frame, the sprite's content.
+        const auto frame = engine::SpriteFrameCache::instance().getFrame(sprite.getDisplayFrameName());
+        const engine::Vec2 offset = frame ? frame->getOffset() : engine::Vec2();
+        const engine::Size whole = sprite.getContentSize();
         const engine::Vec2 a = sprite.convertToWorldSpace({0, 0});
-        const engine::Vec2 b = sprite.convertToWorldSpace({t.size.width, t.size.height});
-        const float sx = (b.x - a.x) / t.size.width, sy = (b.y - a.y) / t.size.height;
+        const engine::Vec2 b = sprite.convertToWorldSpace({whole.width, whole.height});
+        const float sx = (b.x - a.x) / whole.width, sy = (b.y - a.y) / whole.height;
+        const float left = offset.x, bottom = whole.height - offset.y - t.size.height;
         const auto& texture = *sprite.getTexture();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 if (texture.getPixel(static_cast<int>(t.origin.x) + x, static_cast<int>(t.origin.y) + y).a <
                     alpha)
                     continue;
-                const engine::Rect pixel{a.x + x * sx, a.y + (h - 1 - y) * sy, sx, sy};
+                const engine::Rect pixel{a.x + (left + x) * sx, a.y + (bottom + h - 1 - y) * sy, sx, sy};
                 const bool within = pixel.minX() >= inside.minX() && pixel.maxX() <= inside.maxX() &&
                                     pixel.minY() >= inside.minY() && pixel.maxY() <= inside.maxY();
                 if (!within) ink.push_back(pixel);

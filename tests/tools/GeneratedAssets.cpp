@@ -89,6 +89,12 @@ Atlas readAtlas(const std::filesystem::path& file) {
             }
             *fields[i] = f[keys[i]].GetInt();
         }
+        frame.fullW = frame.w;
+        frame.fullH = frame.h;
+        int* trim[] = {&frame.trimX, &frame.trimY, &frame.fullW, &frame.fullH};
+        const char* trimKeys[] = {"trimX", "trimY", "fullW", "fullH"};
+        for (int i = 0; i < 4; ++i)
+            if (f.HasMember(trimKeys[i]) && f[trimKeys[i]].IsInt()) *trim[i] = f[trimKeys[i]].GetInt();
         a.frames.push_back(frame);
     }
     return a;

@@ -29,6 +29,9 @@ std::optional<Picture> loadPicture(const std::filesystem::path& file);
 struct AtlasFrame {
     std::string name;
     int x = 0, y = 0, w = 0, h = 0;
+    // A trimmed frame's: where the stored picture lies in the whole frame, and the whole size (the
+    // stored one's when it is not trimmed).
+    int trimX = 0, trimY = 0, fullW = 0, fullH = 0;
 };
 struct Atlas {
     std::string texture;  // relative to the atlas file's folder

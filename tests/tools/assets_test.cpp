@@ -61,13 +61,15 @@ std::optional<Picture> frameImage(const std::string& frame) {
     Atlas a = readAtlas(assetsDir() / file);
     auto texture = loadPicture((assetsDir() / file).parent_path() / a.texture);
     if (!texture) return std::nullopt;
+    // The whole frame, as a sprite shows it: a trimmed picture at its place, clear around it.
     Picture p;
-    p.w = rect.w;
-    p.h = rect.h;
+    p.w = rect.fullW;
+    p.h = rect.fullH;
+    p.rgba.assign(size_t(p.w) * p.h * 4, 0);
     for (int y = 0; y < rect.h; ++y)
         for (int x = 0; x < rect.w; ++x) {
             const uint8_t* px = texture->at(rect.x + x, rect.y + y);
-            p.rgba.insert(p.rgba.end(), px, px + 4);
+            std::copy(px, px + 4, p.rgba.begin() + ((size_t(rect.trimY + y) * p.w) + rect.trimX + x) * 4);
         }
     return p;
 }

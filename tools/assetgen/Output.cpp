@@ -93,7 +93,38 @@ void Output::copy(const std::string& name, const std::filesystem::path& from) {
     binary(name, bytes);
 }
 
-void Output::atlas(const std::string& plistName, const std::vector<Frame>& frames, int maxWidth) {
+namespace {
+
+// The smallest rectangle that holds every pixel that the PNG stores as not wholly clear; the whole
+// image when it is all clear (a frame is never empty).
+struct Box {
+    int x, y, w, h;
+};
+Box opaqueBox(const Image& image) {
+    const std::vector<uint8_t> stored = image.rgba8();
+    int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (stored[(size_t(y) * image.width() + x) * 4 + 3] != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return {0, 0, image.width(), image.height()};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
+void Output::atlas(const std::string& plistName, const std::vector<Frame>& whole, int maxWidth, bool trim) {
+    std::vector<Frame> frames;
+    std::vector<Box> boxes;
+    for (const auto& f : whole) {
+        const Box box = trim ? opaqueBox(f.image) : Box{0, 0, f.image.width(), f.image.height()};
+        boxes.push_back(box);
+        frames.push_back({f.name, trim ? f.image.cropped(box.x, box.y, box.w, box.h) : f.image});
+    }
     const std::string base = plistName.substr(0, plistName.size() - std::string(".plist").size());
     const std::string textureFile = base + ".png";
     const std::string textureName = std::filesystem::path(textureFile).filename().string();
@@ -125,11 +156,15 @@ void Output::atlas(const std::string& plistName, const std::vector<Frame>& frame
         const auto& f = frames[i];
         texture.draw(f.image, at[i].x, at[i].y);
         char line[512];
-        std::snprintf(line, sizeof line,
-                      "    { \"name\": \"%s\", \"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d }%s\n",
-                      jsonEscape(f.name).c_str(), at[i].x, at[i].y, f.image.width(), f.image.height(),
-                      i + 1 < frames.size() ? "," : "");
+        std::snprintf(line, sizeof line, "    { \"name\": \"%s\", \"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d",
+                      jsonEscape(f.name).c_str(), at[i].x, at[i].y, f.image.width(), f.image.height());
         json += line;
+        if (trim) {
+            std::snprintf(line, sizeof line, ", \"trimX\": %d, \"trimY\": %d, \"fullW\": %d, \"fullH\": %d",
+                          boxes[i].x, boxes[i].y, whole[i].image.width(), whole[i].image.height());
+            json += line;
+        }
+        json += i + 1 < frames.size() ? " },\n" : " }\n";
     }
     json += "  ]\n}\n";
     png(textureFile, texture);

@@ -28,8 +28,11 @@ public:
     void binary(const std::string& name, const std::vector<uint8_t>& bytes);
     void copy(const std::string& name, const std::filesystem::path& from);
     // `plistName` is the name the game loads ("popup/hieuung.plist"); written as NAME.atlas.json
-    // beside its texture NAME.png. Frames are packed in rows no wider than maxWidth.
-    void atlas(const std::string& plistName, const std::vector<Frame>& frames, int maxWidth = 2048);
+    // beside its texture NAME.png. Frames are packed in rows no wider than maxWidth. Trimmed, each
+    // frame's picture is stored without its clear margins, with where it lies in the whole frame
+    // (for frames that only sprites show: a nine-slice needs the whole picture).
+    void atlas(const std::string& plistName, const std::vector<Frame>& frames, int maxWidth = 2048,
+               bool trim = false);
 
     const std::filesystem::path& root() const { return m_root; }
     // Everything written so far: file names, and frame name -> atlas name.

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -220,6 +221,115 @@ TEST_F(AtlasTest, LoadsFramesByTheNameTheCodeUses) {
     EXPECT_EQ(SpriteFrameCache::instance().getFrame("r1_1.png"), nullptr);
 }
 
+// ---- Trimmed frames and textures freed with their last user
+// -------------------------------------------------
+
+// A 30 x 8 texture: at (0, 0) a 12 x 8 frame whose only picture is a 4 x 3 block at (5, 4), red
+// above green (clear around it), and at (20, 0) the same block stored alone.
+Color4B trimTexturePixel(int x, int y) {
+    const auto block = [](int, int by) { return by == 0 ? kRed : kGreen; };
+    if (x >= 5 && x < 9 && y >= 4 && y < 7) return block(x - 5, y - 4);
+    if (x >= 20 && x < 24 && y < 3) return block(x - 20, y);
+    return {0, 0, 0, 0};
+}
+
+struct TrimCase {
+    const char* name;
+    float scale;
+    float rotation;
+};
+
+class TrimmedFrame : public AtlasTest, public ::testing::WithParamInterface<TrimCase> {};
+
+TEST_P(TrimmedFrame, DrawsWhereTheWholeFrameDrew) {
+    ASSERT_TRUE(writePng(folder.file("popup/items.png"), 30, 8, trimTexturePixel));
+    writeText(folder.file("popup/items.atlas.json"),
+              atlasJson(R"({"name": "whole.png", "x": 0, "y": 0, "w": 12, "h": 8},
+                       {"name": "trimmed.png", "x": 20, "y": 0, "w": 4, "h": 3,
+                        "trimX": 5, "trimY": 4, "fullW": 12, "fullH": 8})"));
+    ASSERT_TRUE(SpriteFrameCache::instance().addAtlas("popup/items.plist"));
+    const auto trimmed = SpriteFrameCache::instance().getFrame("trimmed.png");
+    ASSERT_NE(trimmed, nullptr);
+    EXPECT_TRUE(trimmed->isTrimmed());
+    EXPECT_EQ(trimmed->getOriginalSize(), Size(12, 8));
+
+    // The same sprite drawn once with each frame: every pixel of the two frames is the same.
+    auto sprite = Sprite::createWithFrameName("whole.png");
+    sprite->setPosition({100, 100});
+    sprite->setScale(GetParam().scale);
+    sprite->setRotation(GetParam().rotation);
+    scene->addChild(sprite);
+    const auto frameOf = [&](const char* name) {
+        sprite->setDisplayFrameName(name);
+        EXPECT_EQ(sprite->getContentSize(), Size(12, 8));
+        renderer->drawFrame();
+        std::vector<Color4B> pixels;
+        for (int y = 50; y < 150; ++y)
+            for (int x = 50; x < 150; ++x)
+                pixels.push_back(at(static_cast<float>(x), static_cast<float>(y)));
+        return pixels;
+    };
+    const std::vector<Color4B> whole = frameOf("whole.png");
+    const std::vector<Color4B> fromTrimmed = frameOf("trimmed.png");
+    EXPECT_EQ(fromTrimmed, whole);
+    // And the block is there: the frame's top row of the block is red, above the green.
+    EXPECT_NE(std::count(whole.begin(), whole.end(), kRed), 0);
+    EXPECT_NE(std::count(whole.begin(), whole.end(), kGreen), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrimmedFrame,
+                         ::testing::Values(TrimCase{"AsItIs", 1, 0}, TrimCase{"Stretched", 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtlasTest, ItsTextureIsDecodedForItsFramesAndFreedWithTheirLastSprite) {
+    writeText(folder.file("popup/items.atlas.json"),
+              atlasJson(R"({"name": "r1_1.png", "x": 0, "y": 0, "w": 10, "h": 8})"));
+    const size_t before = Texture::pixelBytes();
+    ASSERT_TRUE(SpriteFrameCache::instance().addAtlas("popup/items.plist"));
+    EXPECT_EQ(Texture::pixelBytes(), before);  // known, not decoded
+    EXPECT_EQ(TextureCache::instance().getTexture("popup/items.png"), nullptr);
+
+    auto sprite = Sprite::createWithFrameName("r1_1.png");
+    sprite->setPosition({100, 100});
+    scene->addChild(sprite);
+    renderer->drawFrame();  // the renderer's copy, where it makes one, shares the pixels
+    EXPECT_TRUE(near(at(100, 100), kRed));
+    EXPECT_EQ(Texture::pixelBytes(), before + 30 * 8 * 4);
+    EXPECT_NE(TextureCache::instance().getTexture("popup/items.png"), nullptr);
+
+    sprite->removeFromParent();
+    sprite.reset();
+    Director::instance().step(0);  // removed nodes go at the end of the frame
+    EXPECT_EQ(Texture::pixelBytes(), before);
+    EXPECT_EQ(TextureCache::instance().getTexture("popup/items.png"), nullptr);
+    // Asked for again, the frame decodes its texture again.
+    auto again = Sprite::createWithFrameName("r1_1.png");
+    again->setPosition({100, 100});
+    scene->addChild(again);
+    renderer->drawFrame();
+    EXPECT_TRUE(near(at(100, 100), kRed));
+}
+
+TEST_F(AtlasTest, APictureDrawnBySdlIsHeldOnceAndOutlivesItsRenderer) {
+    // Opaque and unstretched: SDL copies it, from a texture of its own that shares the pixels.
+    auto texture = solidTexture(20, 10, kBlue);
+    const size_t held = Texture::pixelBytes();
+    auto sprite = Sprite::createWithTexture(texture);
+    sprite->setPosition({100, 100});
+    scene->addChild(sprite);
+    renderer->drawFrame();
+    EXPECT_TRUE(near(at(100, 100), kBlue));
+    EXPECT_EQ(Texture::pixelBytes(), held);
+    // The renderer goes: the texture takes its pixels back, and a new renderer draws them.
+    renderer.reset();
+    EXPECT_EQ(texture->getPixel(3, 3), kBlue);
+    EXPECT_EQ(Texture::pixelBytes(), held);
+    renderer = Renderer::createHeadless();
+    ASSERT_NE(renderer, nullptr);
+    renderer->drawFrame();
+    EXPECT_TRUE(near(at(100, 100), kBlue));
+}
+
 struct BadAtlasCase {
     std::string name;
     std::string json;  // written as popup/items.atlas.json; empty: no file
@@ -256,7 +366,13 @@ INSTANTIATE_TEST_SUITE_P(
                      atlasJson(kGoodFrame + R"(, {"name": "e.png", "x": 0, "y": 0, "w": 0, "h": 8})")},
         BadAtlasCase{"FrameWithoutName", atlasJson(kGoodFrame + R"(, {"x": 0, "y": 0, "w": 10, "h": 8})")},
         BadAtlasCase{"FrameWithTextCoordinates",
-                     atlasJson(kGoodFrame + R"(, {"name": "t.png", "x": "0", "y": 0, "w": 10, "h": 8})")}),
+                     atlasJson(kGoodFrame + R"(, {"name": "t.png", "x": "0", "y": 0, "w": 10, "h": 8})")},
+        BadAtlasCase{"TrimmedPictureOutsideItsFrame",
+                     atlasJson(kGoodFrame + R"(, {"name": "t.png", "x": 0, "y": 0, "w": 10, "h": 8,
+                               "trimX": 3, "trimY": 0, "fullW": 12, "fullH": 8})")},
+        BadAtlasCase{"TrimWithoutTheWholeSize",
+                     atlasJson(kGoodFrame + R"(, {"name": "t.png", "x": 0, "y": 0, "w": 10, "h": 8,
+                               "trimX": 0, "trimY": 0})")}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -125,7 +125,7 @@ void genPaylines(Output& out) {
         }
         frames.push_back({"line" + std::to_string(n) + ".png", std::move(img)});
     }
-    out.atlas("prizeLines.plist", frames, 4 * (kLineW + 2));
+    out.atlas("prizeLines.plist", frames, 4 * (kLineW + 2), true);
 }
 
 // ---- Jackpot animation ---------------------------------------------------------------------------
