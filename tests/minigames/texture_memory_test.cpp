@@ -1,8 +1,8 @@
 // What the pictures of the busiest screen cost: the slot screen of the paid room for a player of the
 // full lobby, with the dice game, mini poker and Hi-Lo open over it, drawn once headless. The bytes
-// of every live picture stay under a bound set from what the screen takes today (22.8 MiB; about
-// 70 MiB while pictures were kept for good), so that a picture decoded for nothing, or kept after
-// its last user, shows here.
+// of every live picture stay under a bound set from what the screen takes today (22.8 MiB; while no
+// picture was ever freed, the three-games tour held 73.8 MB), so that a picture decoded for
+// nothing, or kept after its last user, shows here.
 #include <gtest/gtest.h>
 
 #include <cstdio>
