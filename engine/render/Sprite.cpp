@@ -98,6 +98,7 @@ void Sprite::setTextureRect(Rect rect) {
     const float x1 = std::clamp(rect.maxX(), x0, size.width);
     const float y1 = std::clamp(rect.maxY(), y0, size.height);
     m_rect = Rect(x0, y0, x1 - x0, y1 - y0);
+    markDrawChanged();
     setContentSize(m_rect.size);
 }
 
@@ -105,6 +106,7 @@ void Sprite::show(std::shared_ptr<Texture> texture, Rect rect, std::string name)
     m_texture = std::move(texture);
     m_rect = rect;
     m_frameName = std::move(name);
+    markDrawChanged();
     setContentSize(rect.size);
 }
 
