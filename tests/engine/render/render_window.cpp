@@ -101,7 +101,17 @@ TEST(RendererForWindow, RefusesNoWindow) {
 // although only the changed rectangles of it are sent.
 TEST_F(WindowTest, ShowsEveryFrameWholeWhenOnlyChangesAreSent) {
     SDL_SetWindowSize(window, 1280, 720);
-    ASSERT_NE(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), nullptr) << SDL_GetError();
+    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(software, nullptr) << SDL_GetError();
+    // The window's renderer is ours: freed after the engine's renderer that draws with it.
+    struct Release {
+        std::unique_ptr<Renderer>& user;
+        SDL_Renderer* renderer;
+        ~Release() {
+            user.reset();
+            SDL_DestroyRenderer(renderer);
+        }
+    } release{windowRenderer, software};
     auto panel = ColorRect::create({40, 80, 120, 255}, {1280, 720});
     auto sprite = Sprite::createWithTexture(
         makeTexture(20, 20, [](int x, int y) { return quadrantColor(x, y, 20, 20); }));
