@@ -158,7 +158,9 @@ TEST_F(WindowTest, ShowsEveryFrameWholeWhenOnlyChangesAreSent) {
             }
         }
         EXPECT_EQ(differing, 0);
-        if (i > 0) EXPECT_LT(windowRenderer->getLastFrameStats().redrawnPixels, size_t(1280 * 720));
+        if (i > 0) {
+            EXPECT_LT(windowRenderer->getLastFrameStats().redrawnPixels, size_t(1280 * 720));
+        }
     }
 }
 
