@@ -5,7 +5,6 @@
 //   4. Entering and leaving the running scene
 //   5. Timers and actions (forwarded to the director's scheduler and action manager)
 //   6. Walking in draw order
-//   7. Reporting changes to the renderer
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -23,9 +22,6 @@ namespace {
 
 // Breaks ties between siblings of equal z-order; one counter for the process is enough.
 uint64_t g_nextOrderOfArrival = 0;
-// Stamps of nodes, and the serial of the running scene's look (see Node.h, section 10).
-uint64_t g_nextDrawStamp = 0;
-uint64_t g_sceneChangeSerial = 0;
 
 uint8_t multiplyChannel(uint8_t own, uint8_t parent) {
     return static_cast<uint8_t>((static_cast<unsigned>(own) * parent + 127) / 255);
@@ -418,17 +414,6 @@ void Node::visitInDrawOrder(const std::function<void(Node&)>& visit) {
         const std::shared_ptr<Node> child = m_children[i];
         child->visitInDrawOrder(visit);
     }
-}
-
-// ---- 7. Reporting changes to the renderer ------------------------------------------------------------
-
-void Node::markDrawChanged() {
-    m_drawStamp = ++g_nextDrawStamp;
-    if (m_running) ++g_sceneChangeSerial;
-}
-
-uint64_t Node::sceneChangeSerial() {
-    return g_sceneChangeSerial;
 }
 
 }  // namespace engine

@@ -173,13 +173,16 @@ public:
     // subclass whose own state changes its drawing (a picture, a text, a widget's look).
     // Stamps the node (and so its subtree) as changed and, when it is in the running scene, advances
     // the serial that tells the renderer a frame is due.
-    void markDrawChanged();
+    void markDrawChanged() {
+        m_drawStamp = ++s_nextDrawStamp;
+        if (m_running) ++s_sceneChangeSerial;
+    }
     // Changes with every markDrawChanged() of the node; the renderer compares it with the stamp it
     // drew. A node's subtree looks changed when the node or any of its ancestors does.
     uint64_t getDrawStamp() const { return m_drawStamp; }
     // Advances whenever a node of the running scene changes what it shows, when a node enters or
     // leaves the running scene, and when a scene is shown or removed. Equal serials: equal frames.
-    static uint64_t sceneChangeSerial();
+    static uint64_t sceneChangeSerial() { return s_sceneChangeSerial; }
 
 protected:
     // Called when the node enters the running scene, before its children enter. A scene that
@@ -229,6 +232,10 @@ private:
 
     bool m_running = false;
     uint64_t m_drawStamp = 0;
+    // One sequence of stamps for all nodes, and the serial of the running scene's look; set inline,
+    // as every setter of a node moved by an action calls markDrawChanged() each frame.
+    static inline uint64_t s_nextDrawStamp = 0;
+    static inline uint64_t s_sceneChangeSerial = 0;
 };
 
 }  // namespace engine
