@@ -350,6 +350,7 @@ bool Program::saveScreenshot(const std::string& path) {
 void Program::frame(double dt) {
     if (m_input) m_platform.pollEvents([this](const SdlPlatform::Event& event) { m_input->handle(event); });
     director().step(dt);
-    // Headless, a frame is drawn only for a screenshot: nobody would see the others.
-    if (m_input && !m_input->isInBackground()) m_renderer->drawFrame();
+    // Headless, a frame is drawn only for a screenshot: nobody would see the others. In a window,
+    // only what changed is drawn and shown.
+    if (m_input && !m_input->isInBackground()) m_renderer->drawChanges();
 }

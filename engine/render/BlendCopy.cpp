@@ -223,8 +223,14 @@ Runs findRuns(const SDL_Surface& picture) {
 
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture, const SDL_Rect& from,
                const SDL_Rect& to, Color4B tint) {
+    blendCopy(frame, clip, clip, picture, from, to, tint);
+}
+
+void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, const Picture& picture,
+               const SDL_Rect& from, const SDL_Rect& to, Color4B tint) {
     if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
-    const Stretch s = placement(frame, clip, picture.pixels, from, to);
+    Stretch s = placement(frame, clip, picture.pixels, from, to);
+    s.area = intersect(s.area, area);
     if (s.area.w <= 0 || s.area.h <= 0 || s.source.w <= 0 || s.source.h <= 0) return;
     const bool tintColour = tint.r != 255 || tint.g != 255 || tint.b != 255;
     const bool tintAlpha = tint.a != 255;

@@ -38,6 +38,10 @@ struct Picture {
 // Both surfaces are 32-bit ARGB.
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture, const SDL_Rect& from,
                const SDL_Rect& to, Color4B tint);
+// The same copy placed as inside `clip`, written only inside `area` too: a part of the frame
+// redrawn gets the pixels the whole copy gives there.
+void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, const Picture& picture,
+               const SDL_Rect& from, const SDL_Rect& to, Color4B tint);
 
 }  // namespace sdl
 }  // namespace engine

@@ -18,6 +18,12 @@ std::shared_ptr<ColorRect> ColorRect::create(Color4B fill, Size size) {
     return node;
 }
 
+void ColorRect::setFillColor(Color4B fill) {
+    if (fill == m_fill) return;
+    m_fill = fill;
+    markDrawChanged();
+}
+
 void ColorRect::draw(RenderContext& context, const Affine& toWorld) {
     const Size size = getContentSize();
     const Color3B tint = getDisplayedColor();

@@ -14,7 +14,7 @@ class ColorRect : public Node {
 public:
     static std::shared_ptr<ColorRect> create(Color4B fill, Size size = {});
 
-    void setFillColor(Color4B fill) { m_fill = fill; }
+    void setFillColor(Color4B fill);
     Color4B getFillColor() const { return m_fill; }
 
     void draw(RenderContext& context, const Affine& toWorld) override;

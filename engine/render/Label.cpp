@@ -70,17 +70,21 @@ void Label::setTextColor(Color4B color) {
     if (color == m_textColor) return;
     m_textColor = color;
     m_renderDue = true;
+    markDrawChanged();
 }
 
 void Label::setHorizontalAlignment(TextHAlignment alignment) {
     if (alignment == m_hAlignment) return;
     m_hAlignment = alignment;
     m_renderDue = true;
+    markDrawChanged();
 }
 
 void Label::setVerticalAlignment(TextVAlignment alignment) {
     // Only where the block sits in the content changes; the texture stays.
+    if (alignment == m_vAlignment) return;
     m_vAlignment = alignment;
+    markDrawChanged();
 }
 
 void Label::setDimensions(Size dimensions) {
@@ -93,6 +97,7 @@ void Label::setDimensions(Size dimensions) {
 // ----------------------------------------------------------------------------------------------
 
 void Label::layout() {
+    markDrawChanged();
     m_lines.clear();
     m_font = m_fontFile.empty() ? nullptr : Font::get(m_fontFile, static_cast<int>(std::lround(m_fontSize)));
     if (m_font && !m_text.empty()) {

@@ -54,11 +54,14 @@ NineSlice::NineSlice() {
 
 void NineSlice::setSpriteFrame(std::shared_ptr<SpriteFrame> frame) {
     m_frame = std::move(frame);
+    markDrawChanged();
     setContentSize(m_frame ? m_frame->getRect().size : Size());
 }
 
 void NineSlice::setCapInsets(Rect insets) {
+    if (insets == m_insets) return;
     m_insets = insets;
+    markDrawChanged();
 }
 
 Rect NineSlice::getCapInsets() const {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/SdlInternal.h"
 #include "engine/render/Texture.h"
@@ -71,6 +72,68 @@ SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// Where drawing lands: inside the clips and the pixels being redrawn.
+SDL_Rect drawClip(const RenderContext::Backend& backend) {
+    return backend.partial ? intersection(backend.clips.back(), backend.damage) : backend.clips.back();
+}
+
+void setSdlClip(RenderContext::Backend& backend) {
+    if (backend.measuring) return;
+    const SDL_Rect clip = drawClip(backend);
+    SDL_RenderSetClipRect(backend.renderer, &clip);
+}
+
+uint64_t mix(uint64_t hash, uint64_t value) {
+    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    return hash;
+}
+
+uint64_t bitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+uint64_t bitsOf(const SDL_Rect& rect) {
+    return (static_cast<uint64_t>(static_cast<uint16_t>(rect.x)) << 48) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(rect.y)) << 32) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(rect.w)) << 16) | static_cast<uint16_t>(rect.h);
+}
+
+// Notes a drawing of the current node for the next frame's comparison: what it is (`what`, already
+// mixed from its picture and colours), where its corners fall, the clip it is cut to, and the
+// pixels it can touch.
+void noteDrawing(RenderContext::Backend& backend, uint64_t what, const std::array<Vec2, 4>& corners,
+                 const Box& box, bool drawnWhole) {
+    DrawRecord* record = backend.record;
+    if (!record) return;
+    const SDL_Rect clip = backend.clips.back();
+    uint64_t signature = mix(record->current.signature, what);
+    for (const Vec2& corner : corners)
+        signature = mix(signature, (bitsOf(corner.x) << 32) | bitsOf(corner.y));
+    record->current.signature = mix(signature, bitsOf(clip));
+    // Every pixel the drawing may touch, rounded outwards; triangles a pixel more.
+    const int pad = drawnWhole ? 1 : 0;
+    const int x0 = static_cast<int>(std::floor(box.minX)) - pad,
+              y0 = static_cast<int>(std::floor(box.minY)) - pad;
+    const int x1 = static_cast<int>(std::ceil(box.maxX)) + pad,
+              y1 = static_cast<int>(std::ceil(box.maxY)) + pad;
+    const SDL_Rect touched = intersection({x0, y0, x1 - x0, y1 - y0}, clip);
+    if (touched.w <= 0 || touched.h <= 0) return;
+    if (drawnWhole) record->drawnWhole.push_back(touched);
+    SDL_Rect& all = record->current.box;
+    if (all.w <= 0 || all.h <= 0) {
+        all = touched;
+        return;
+    }
+    const int ax1 = std::max(all.x + all.w, touched.x + touched.w),
+              ay1 = std::max(all.y + all.h, touched.y + touched.h);
+    all.x = std::min(all.x, touched.x);
+    all.y = std::min(all.y, touched.y);
+    all.w = ax1 - all.x;
+    all.h = ay1 - all.y;
+}
+
 SDL_Vertex vertex(Vec2 position, Color4B color, float u, float v) {
     return {{position.x, position.y}, {color.r, color.g, color.b, color.a}, {u, v}};
 }
@@ -108,6 +171,14 @@ void blendFill(SDL_Surface& frame, const SDL_Rect& area, Color4B color) {
 void settleClear(RenderContext::Backend& backend, const SDL_Rect* opaqueCover) {
     if (!backend.clearPending) return;
     backend.clearPending = false;
+    if (backend.partial) {
+        // The rectangle redrawn, whatever the clip: what the whole clear leaves there.
+        SDL_RenderFlush(backend.renderer);
+        const Color4B clear = backend.clearColor;
+        SDL_FillRect(backend.frame, &backend.damage,
+                     SDL_MapRGBA(backend.frame->format, clear.r, clear.g, clear.b, clear.a));
+        return;
+    }
     const SDL_Surface& frame = *backend.frame;
     if (opaqueCover && backend.clips.size() == 1 && opaqueCover->x <= 0 && opaqueCover->y <= 0 &&
         opaqueCover->x + opaqueCover->w >= frame.w && opaqueCover->y + opaqueCover->h >= frame.h)
@@ -129,14 +200,14 @@ void RenderContext::pushClip(const Affine& toWorld, const Rect& target) {
         clip = {0, 0, 0, 0};
     clip = intersection(clip, m_backend.clips.back());
     m_backend.clips.push_back(clip);
-    SDL_RenderSetClipRect(m_backend.renderer, &clip);
+    setSdlClip(m_backend);
 }
 
 void RenderContext::popClip() {
     // The first clip is the whole output and stays.
     if (m_backend.clips.size() <= 1) return;
     m_backend.clips.pop_back();
-    SDL_RenderSetClipRect(m_backend.renderer, &m_backend.clips.back());
+    setSdlClip(m_backend);
 }
 
 bool RenderContext::isClipEmpty() const {
@@ -146,10 +217,11 @@ bool RenderContext::isClipEmpty() const {
 
 bool RenderContext::isInsideClip(const Affine& toWorld, const Rect& target) const {
     return overlaps(boxAround(outputCorners(m_backend.designToOutput * toWorld, target)),
-                    m_backend.clips.back());
+                    drawClip(m_backend));
 }
 
 void RenderContext::finishFrame() {
+    if (m_backend.measuring) return;
     settleClear(m_backend, nullptr);  // nothing was drawn
     SDL_RenderSetClipRect(m_backend.renderer, nullptr);
     SDL_RenderFlush(m_backend.renderer);
@@ -164,15 +236,25 @@ void RenderContext::drawTexture(const Texture& texture, const Rect& source, cons
     const Affine toOutput = m_backend.designToOutput * toWorld;
     const std::array<Vec2, 4> corners = outputCorners(toOutput, target);
     const Box box = boxAround(corners);
-    if (!overlaps(box, m_backend.clips.back())) {
+    const SDL_Rect clip = drawClip(m_backend);
+    if (!overlaps(box, clip)) {
         ++m_backend.stats.culled;
         return;
     }
+    const bool axisAligned = isAxisAligned(toOutput);
+    if (m_backend.record) {
+        uint64_t what =
+            mix(reinterpret_cast<uintptr_t>(&texture), (bitsOf(source.minX()) << 32) | bitsOf(source.minY()));
+        what = mix(what, (bitsOf(source.size.width) << 32) | bitsOf(source.size.height));
+        what = mix(what, (static_cast<uint64_t>(tint.r) << 24) | (tint.g << 16) | (tint.b << 8) | tint.a);
+        noteDrawing(m_backend, what, corners, box, !axisAligned);
+    }
+    if (m_backend.measuring) return;
     // Opaque pixels at full opacity replace what is below: a plain copy, several times faster
     // than a blend in software.
     const bool opaque = !texture.hasTransparency() && tint.a == 255;
 
-    if (isAxisAligned(toOutput)) {
+    if (axisAligned) {
         const SDL_Rect snapped = snap(box);
         if (snapped.w <= 0 || snapped.h <= 0) return;
         // The part of the texture that SDL_RenderCopy takes: cut to the texture.
@@ -191,10 +273,14 @@ void RenderContext::drawTexture(const Texture& texture, const Rect& source, cons
         // opaque runs it copies.
         const bool plainCopy = opaque && !colourTint;
         const bool plainBlend = !stretched && !colourTint && tint.a == 255;
-        if (m_backend.ownBlendLoop && !plainCopy && (!plainBlend || texture.native().mostlyOpaque())) {
+        // A part of the frame redrawn takes stretched copies from the engine's loop, which places
+        // them as the whole redraw does; SDL would place them in the part.
+        const bool ownLoop =
+            m_backend.ownBlendLoop && !plainCopy && (!plainBlend || texture.native().mostlyOpaque());
+        if (ownLoop || (m_backend.partial && stretched)) {
             // Straight into the frame, after everything queued before.
             SDL_RenderFlush(m_backend.renderer);
-            sdl::blendCopy(*m_backend.frame, m_backend.clips.back(), texture.native().picture(), from,
+            sdl::blendCopy(*m_backend.frame, m_backend.clips.back(), clip, texture.native().picture(), from,
                            snapped, tint);
             ++m_backend.stats.drawn;
             ++m_backend.stats.ownBlended;
@@ -237,12 +323,20 @@ void RenderContext::fillRect(const Affine& toWorld, const Rect& target, Color4B 
     const Affine toOutput = m_backend.designToOutput * toWorld;
     const std::array<Vec2, 4> corners = outputCorners(toOutput, target);
     const Box box = boxAround(corners);
-    if (!overlaps(box, m_backend.clips.back())) {
+    const SDL_Rect clip = drawClip(m_backend);
+    if (!overlaps(box, clip)) {
         ++m_backend.stats.culled;
         return;
     }
+    const bool axisAligned = isAxisAligned(toOutput);
+    if (m_backend.record) {
+        const uint64_t what = mix(
+            0xF111ull, (static_cast<uint64_t>(color.r) << 24) | (color.g << 16) | (color.b << 8) | color.a);
+        noteDrawing(m_backend, what, corners, box, !axisAligned);
+    }
+    if (m_backend.measuring) return;
     const bool opaque = color.a == 255;
-    if (isAxisAligned(toOutput)) {
+    if (axisAligned) {
         const SDL_Rect snapped = snap(box);
         if (snapped.w <= 0 || snapped.h <= 0) return;
         settleClear(m_backend, opaque ? &snapped : nullptr);
@@ -250,7 +344,7 @@ void RenderContext::fillRect(const Affine& toWorld, const Rect& target, Color4B 
         if (!opaque) {
             // Straight into the frame, after everything queued before.
             SDL_RenderFlush(m_backend.renderer);
-            const SDL_Rect area = intersection(snapped, m_backend.clips.back());
+            const SDL_Rect area = intersection(snapped, clip);
             if (area.w > 0 && area.h > 0) blendFill(*m_backend.frame, area, color);
             return;
         }

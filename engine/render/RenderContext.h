@@ -21,6 +21,10 @@ struct RenderStats {
     size_t culled = 0;
     // Of those drawn, the pictures stretched, faded or tinted that the engine blended itself.
     size_t ownBlended = 0;
+    // The output pixels drawn again, and in how many rectangles: the whole frame in one, the damaged
+    // part of it, or none when nothing in the scene changed.
+    size_t redrawnPixels = 0;
+    size_t redrawnRects = 0;
 };
 
 class RenderContext {

@@ -2,13 +2,16 @@
 //   1. The frame: surface, software renderer, design-to-output transform
 //   2. Creation (headless, window)
 //   3. Drawing a frame: the walk in draw order, clipping
-//   4. Showing the frame in the window
-//   5. Reading the frame
+//   4. Drawing what changed: the damaged rectangles
+//   5. Showing the frame in the window
+//   6. Reading the frame
 #include "engine/render/Renderer.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/SdlInternal.h"
@@ -30,13 +33,34 @@ struct Renderer::Impl {
     bool ownsWindowRenderer = false;
     SDL_Texture* windowTexture = nullptr;  // the frame, uploaded for the window's renderer
 
+    // What the last frame drew, for drawChanges(); invalid after drawFrame() or a new frame.
+    DrawRecord drawn;
+    bool drawnKnown = false;
+    uint64_t drawnSerial = 0;  // Node::sceneChangeSerial() when it was drawn
+    Affine drawnDesignToOutput;
+    Color4B drawnClearColor;
+    bool partialRedraw = true;
+    // The window lost what it showed (uncovered, resized): the next frame is shown whole.
+    bool windowStale = true;
+
     Impl() = default;
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
     ~Impl() {
         releaseFrame();
+        if (window) SDL_DelEventWatch(&Impl::watchWindow, this);
         if (windowTexture) SDL_DestroyTexture(windowTexture);
         if (ownsWindowRenderer) SDL_DestroyRenderer(windowRenderer);
+    }
+
+    static int SDLCALL watchWindow(void* self, SDL_Event* event) {
+        auto* impl = static_cast<Impl*>(self);
+        if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(impl->window) &&
+            (event->window.event == SDL_WINDOWEVENT_EXPOSED ||
+             event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             event->window.event == SDL_WINDOWEVENT_RESTORED))
+            impl->windowStale = true;
+        return 0;
     }
 
     void releaseFrame() {
@@ -72,8 +96,11 @@ struct Renderer::Impl {
             SDL_DestroyTexture(windowTexture);
             windowTexture = nullptr;
         }
+        drawnKnown = false;
         return true;
     }
+
+    void present(const std::vector<SDL_Rect>& changed);
 };
 
 namespace {
@@ -139,6 +166,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
     }
     const Size design = Director::instance().displayConfig().designSize;
     if (!impl->makeFrame(static_cast<int>(design.width), static_cast<int>(design.height))) return nullptr;
+    SDL_AddEventWatch(&Impl::watchWindow, impl.get());
     return std::make_unique<Renderer>(std::move(impl));
 }
 
@@ -161,6 +189,11 @@ void Renderer::setClearColor(Color4B color) {
 
 void Renderer::setOwnBlendLoop(bool enabled) {
     m_impl->backend.ownBlendLoop = enabled;
+    m_impl->drawnKnown = false;
+}
+
+void Renderer::setPartialRedraw(bool enabled) {
+    m_impl->partialRedraw = enabled;
 }
 
 // ---- 3. Drawing a frame
@@ -169,9 +202,12 @@ namespace {
 
 // Children with z-order < 0, the node, then the other children: the order of
 // Node::visitInDrawOrder, walked here because clips and transforms nest along the way.
-void drawSubtree(Node& node, const Affine& parentToWorld, RenderContext& context) {
+// `record` notes each node's drawings, with its stamp or the latest of its ancestors' (`stamp`).
+void drawSubtree(Node& node, const Affine& parentToWorld, RenderContext& context, DrawRecord* record,
+                 uint64_t stamp) {
     // A hidden node hides its subtree; opacity cascades, so at 0 nothing below shows either.
     if (!node.isVisible() || node.getDisplayedOpacity() == 0) return;
+    stamp = std::max(stamp, node.getDrawStamp());
     const Affine toWorld = parentToWorld * node.getNodeToParentTransform();
     const bool clipping = node.isClippingEnabled();
     if (clipping) {
@@ -188,14 +224,36 @@ void drawSubtree(Node& node, const Affine& parentToWorld, RenderContext& context
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
         const std::shared_ptr<Node> child = children[i];
-        drawSubtree(*child, toWorld, context);
+        drawSubtree(*child, toWorld, context, record, stamp);
     }
+    if (record) record->current = {&node, stamp, 0, {0, 0, 0, 0}};
     node.draw(context, toWorld);
+    if (record && record->current.box.w > 0) record->nodes.push_back(record->current);
     for (; i < children.size(); ++i) {
         const std::shared_ptr<Node> child = children[i];
-        drawSubtree(*child, toWorld, context);
+        drawSubtree(*child, toWorld, context, record, stamp);
     }
     if (clipping) context.popClip();
+}
+
+// One pass of the walk over the running scene, drawing inside `damage` (or only noting what
+// would be drawn, when measuring) and noting into `record` when there is one.
+void walkScene(RenderContext::Backend& backend, const SDL_Rect& damage, bool partial, DrawRecord* record,
+               bool measuring) {
+    backend.clips.assign(1, SDL_Rect{0, 0, backend.frame->w, backend.frame->h});
+    backend.damage = damage;
+    backend.partial = partial;
+    backend.record = record;
+    backend.measuring = measuring;
+    backend.clearPending = !measuring;
+    if (!measuring) SDL_RenderSetClipRect(backend.renderer, partial ? &damage : nullptr);
+    RenderContext context(backend);
+    if (const std::shared_ptr<Scene> scene = Director::instance().runningScene())
+        drawSubtree(*scene, Affine{}, context, record, 0);
+    context.finishFrame();
+    backend.record = nullptr;
+    backend.measuring = false;
+    backend.partial = false;
 }
 
 }  // namespace
@@ -203,29 +261,203 @@ void drawSubtree(Node& node, const Affine& parentToWorld, RenderContext& context
 void Renderer::drawFrame() {
     Impl& impl = *m_impl;
     RenderContext::Backend& backend = impl.backend;
-    SDL_Renderer* software = backend.renderer;
     const int width = getFrameWidth();
     const int height = getFrameHeight();
 
     backend.designToOutput = designToOutput(Director::instance().displayConfig(), width, height);
-    backend.clips.assign(1, SDL_Rect{0, 0, width, height});
     backend.stats = {};
     backend.clearColor = impl.clearColor;
-    backend.clearPending = true;
-    SDL_RenderSetClipRect(software, nullptr);
-
-    RenderContext context(backend);
-    if (const std::shared_ptr<Scene> scene = Director::instance().runningScene())
-        drawSubtree(*scene, Affine{}, context);
-    context.finishFrame();
-    if (impl.window) present();
+    walkScene(backend, {0, 0, width, height}, false, nullptr, false);
+    backend.stats.redrawnPixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    backend.stats.redrawnRects = 1;
+    // What this frame drew is not noted: the next drawChanges() draws whole.
+    impl.drawnKnown = false;
+    if (impl.window) impl.present({});
 }
 
-// ---- 4. Showing the frame in the window
+// ---- 4. Drawing what changed
+// ------------------------------------------------------------------------------------------
+namespace {
+
+// Past this share of the frame, one whole redraw costs less than the walks of a partial one.
+constexpr size_t kMostOfFramePercent = 50;
+// More rectangles are merged into fewer: each costs a walk of the scene.
+constexpr size_t kMaxRects = 4;
+
+bool isEmpty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+bool intersects(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    return {x0, y0, std::max(0, std::min(a.x + a.w, b.x + b.w) - x0),
+            std::max(0, std::min(a.y + a.h, b.y + b.h) - y0)};
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+size_t area(const SDL_Rect& r) {
+    return isEmpty(r) ? 0 : static_cast<size_t>(r.w) * static_cast<size_t>(r.h);
+}
+
+// Rectangles that overlap become one, and the fewest-cost pairs merge until few are left.
+void mergeRects(std::vector<SDL_Rect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                if (!intersects(rects[i], rects[j])) continue;
+                rects[i] = unite(rects[i], rects[j]);
+                rects.erase(rects.begin() + static_cast<ptrdiff_t>(j));
+                merged = true;
+                break;
+            }
+        }
+    }
+    while (rects.size() > kMaxRects) {
+        size_t bestI = 0, bestJ = 1, bestCost = SIZE_MAX;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const size_t cost = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                if (cost < bestCost) bestI = i, bestJ = j, bestCost = cost;
+            }
+        }
+        rects[bestI] = unite(rects[bestI], rects[bestJ]);
+        rects.erase(rects.begin() + static_cast<ptrdiff_t>(bestJ));
+        mergeRects(rects);  // the union may overlap others now
+    }
+}
+
+bool byNode(const DrawnNode& a, const DrawnNode& b) {
+    return a.node < b.node;
+}
+
+// The old and new places of every node whose drawings differ between the two frames, nodes that
+// came or went included.
+std::vector<SDL_Rect> damageBetween(std::vector<DrawnNode> before, std::vector<DrawnNode> after) {
+    std::sort(before.begin(), before.end(), byNode);
+    std::sort(after.begin(), after.end(), byNode);
+    std::vector<SDL_Rect> damage;
+    auto was = before.begin();
+    auto is = after.begin();
+    while (was != before.end() || is != after.end()) {
+        if (is == after.end() || (was != before.end() && was->node < is->node)) {
+            damage.push_back((was++)->box);
+        } else if (was == before.end() || is->node < was->node) {
+            damage.push_back((is++)->box);
+        } else {
+            const SDL_Rect& a = was->box;
+            const SDL_Rect& b = is->box;
+            if (was->stamp != is->stamp || was->signature != is->signature || a.x != b.x || a.y != b.y ||
+                a.w != b.w || a.h != b.h) {
+                damage.push_back(a);
+                damage.push_back(b);
+            }
+            ++was;
+            ++is;
+        }
+    }
+    return damage;
+}
+
+// A damaged rectangle that cuts into a drawing that must be redrawn whole takes it whole.
+void takeWholeDrawings(std::vector<SDL_Rect>& rects, const std::vector<SDL_Rect>& whole) {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (SDL_Rect& rect : rects) {
+            for (const SDL_Rect& drawing : whole) {
+                if (intersects(rect, drawing) && !contains(rect, drawing)) {
+                    rect = unite(rect, drawing);
+                    grown = true;
+                }
+            }
+        }
+        if (grown) mergeRects(rects);
+    }
+}
+
+}  // namespace
+
+bool Renderer::drawChanges() {
+    Impl& impl = *m_impl;
+    RenderContext::Backend& backend = impl.backend;
+    const int width = getFrameWidth();
+    const int height = getFrameHeight();
+    const SDL_Rect whole{0, 0, width, height};
+    const Affine toOutput = designToOutput(Director::instance().displayConfig(), width, height);
+    const uint64_t serial = Node::sceneChangeSerial();
+    const bool sameSetup =
+        impl.drawnKnown && toOutput == impl.drawnDesignToOutput && impl.clearColor == impl.drawnClearColor;
+    backend.stats = {};
+    if (sameSetup && serial == impl.drawnSerial) {
+        if (impl.window && impl.windowStale) impl.present({});
+        return false;
+    }
+
+    backend.designToOutput = toOutput;
+    backend.clearColor = impl.clearColor;
+    DrawRecord next;
+    std::vector<SDL_Rect> rects;
+    // A draw hook that changes the scene as it is walked leaves nothing to compare against.
+    bool wholeFrame = !sameSetup || !impl.partialRedraw;
+    if (!wholeFrame) {
+        walkScene(backend, whole, false, &next, true);
+        wholeFrame = Node::sceneChangeSerial() != serial;
+    }
+    if (!wholeFrame) {
+        for (const SDL_Rect& rect : damageBetween(impl.drawn.nodes, next.nodes)) {
+            const SDL_Rect inFrame = intersection(rect, whole);
+            if (!isEmpty(inFrame)) rects.push_back(inFrame);
+        }
+        mergeRects(rects);
+        takeWholeDrawings(rects, next.drawnWhole);
+        size_t damaged = 0;
+        for (const SDL_Rect& rect : rects)
+            damaged += area(rect);
+        wholeFrame = damaged * 100 > area(whole) * kMostOfFramePercent;
+    }
+
+    if (wholeFrame) {
+        next = {};
+        walkScene(backend, whole, false, &next, false);
+        rects.assign(1, whole);
+    } else {
+        for (const SDL_Rect& rect : rects)
+            walkScene(backend, rect, true, nullptr, false);
+    }
+    for (const SDL_Rect& rect : rects) {
+        backend.stats.redrawnPixels += area(rect);
+        ++backend.stats.redrawnRects;
+    }
+    impl.drawn = std::move(next);
+    impl.drawnKnown = true;
+    // Changes made by the walk itself are found by the next frame's comparison.
+    impl.drawnSerial = serial;
+    impl.drawnDesignToOutput = toOutput;
+    impl.drawnClearColor = impl.clearColor;
+    if (rects.empty()) return false;
+    if (impl.window)
+        impl.present(rects.size() == 1 && contains(rects[0], whole) ? std::vector<SDL_Rect>{} : rects);
+    return true;
+}
+
+// ---- 5. Showing the frame in the window
 // -----------------------------------------------------------------------
 
-void Renderer::present() {
-    Impl& impl = *m_impl;
+void Renderer::Impl::present(const std::vector<SDL_Rect>& changed) {
+    Impl& impl = *this;
     SDL_Surface& frame = *impl.frame;
     if (!impl.windowTexture) {
         impl.windowTexture = SDL_CreateTexture(impl.windowRenderer, sdl::kPixelFormat,
@@ -237,10 +469,29 @@ void Renderer::present() {
         SDL_SetTextureScaleMode(impl.windowTexture, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(impl.windowTexture, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateTexture(impl.windowTexture, nullptr, frame.pixels, frame.pitch);
+    // Only what changed goes up again; none: all of it.
+    if (changed.empty()) SDL_UpdateTexture(impl.windowTexture, nullptr, frame.pixels, frame.pitch);
+    for (const SDL_Rect& rect : changed)
+        SDL_UpdateTexture(impl.windowTexture, &rect, sdl::pixelRow(frame, rect.y) + rect.x, frame.pitch);
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(impl.windowRenderer, &width, &height);
+    // A software window keeps its pixels between presents: when it shows the frame pixel for
+    // pixel, only the changed rectangles are copied and sent to the screen.
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(impl.windowRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (!changed.empty() && software && !impl.windowStale && width == frame.w && height == frame.h) {
+        std::vector<SDL_Rect> shown;
+        for (const SDL_Rect& rect : changed) {
+            SDL_RenderCopy(impl.windowRenderer, impl.windowTexture, &rect, &rect);
+            shown.push_back(rect);
+        }
+        SDL_RenderFlush(impl.windowRenderer);
+        SDL_UpdateWindowSurfaceRects(impl.window, shown.data(), static_cast<int>(shown.size()));
+        return;
+    }
+    impl.windowStale = false;
     const Fit f = fit(Size(static_cast<float>(frame.w), static_cast<float>(frame.h)), width, height,
                       Director::instance().displayConfig().policy);
     const SDL_FRect to{f.offsetX, f.offsetY, static_cast<float>(frame.w) * f.scaleX,
@@ -251,7 +502,7 @@ void Renderer::present() {
     SDL_RenderPresent(impl.windowRenderer);
 }
 
-// ---- 5. Reading the frame
+// ---- 6. Reading the frame
 // ----------------------------------------------------------------------------------------
 
 Color4B Renderer::readPixel(int x, int y) const {

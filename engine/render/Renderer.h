@@ -34,9 +34,17 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws the running scene (only the clear colour when there is none) and, with a window,
+    // Draws the whole running scene (only the clear colour when there is none) and, with a window,
     // shows the frame in it.
     void drawFrame();
+    // Draws what changed since the last frame drawn here, if anything did, and shows it in the
+    // window: nothing when no node of the running scene changed how it looks; else the damaged
+    // rectangles (the old and new places of what changed), or the whole frame when they cover most
+    // of it or the last frame is not known. The frame holds exactly what drawFrame() would give.
+    // Whether anything was drawn.
+    bool drawChanges();
+    // Draws only whole frames, even in drawChanges() (for comparing the two).
+    void setPartialRedraw(bool enabled);
 
     // Resizes the frame; false (logged) when SDL cannot. The next frame is drawn at the new size.
     bool setFrameSize(int width, int height);
@@ -60,8 +68,6 @@ public:
     explicit Renderer(std::unique_ptr<Impl> impl);
 
 private:
-    void present();
-
     std::unique_ptr<Impl> m_impl;
 };
 

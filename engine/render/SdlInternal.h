@@ -92,6 +92,22 @@ private:
     void unlink();
 };
 
+// What one frame drew, node by node, for finding what the next frame changes: each node's drawings
+// boiled down to a signature and the output pixels they covered.
+struct DrawnNode {
+    const void* node = nullptr;
+    uint64_t stamp = 0;      // the node's draw stamp, or a later one of an ancestor
+    uint64_t signature = 0;  // of its drawings: pictures, parts of them, corners, tints, clips
+    SDL_Rect box{0, 0, 0, 0};
+};
+struct DrawRecord {
+    std::vector<DrawnNode> nodes;
+    // Drawings that a redraw cut to a rectangle would not give pixel for pixel (turned or
+    // mirrored quads): a redrawn rectangle that touches one takes it whole.
+    std::vector<SDL_Rect> drawnWhole;
+    DrawnNode current;  // the node being drawn
+};
+
 struct RenderContext::Backend {
     SDL_Renderer* renderer = nullptr;  // draws into `frame`
     SDL_Surface* frame = nullptr;
@@ -104,6 +120,13 @@ struct RenderContext::Backend {
     // Output pixels; the last one is the current clip, the first the whole output.
     std::vector<SDL_Rect> clips;
     RenderStats stats;
+    // The output pixels being redrawn (the whole output, or a damaged rectangle): drawing is cut to
+    // them, while stretched copies are still placed by the clips alone, as in a whole redraw.
+    SDL_Rect damage{0, 0, 0, 0};
+    bool partial = false;  // damage is less than the whole output
+    // Where the drawings are noted, when they are; while measuring, nothing is drawn.
+    DrawRecord* record = nullptr;
+    bool measuring = false;
     // Stretched, faded and tinted copies, and those of mostly opaque pictures, are blended by the
     // engine's own loop (BlendCopy.h); off, SDL blends them too, for comparing the two.
     bool ownBlendLoop = true;

@@ -100,6 +100,7 @@ void Sprite::setTextureRect(Rect rect) {
     m_rect = Rect(x0, y0, x1 - x0, y1 - y0);
     m_trimOffset = Vec2();
     m_untrimmedSize = m_rect.size;
+    markDrawChanged();
     setContentSize(m_rect.size);
 }
 
@@ -109,6 +110,7 @@ void Sprite::show(std::shared_ptr<Texture> texture, Rect rect, std::string name)
     m_trimOffset = Vec2();
     m_untrimmedSize = rect.size;
     m_frameName = std::move(name);
+    markDrawChanged();
     setContentSize(rect.size);
 }
 

@@ -77,6 +77,7 @@ void Node::addChild(std::shared_ptr<Node> child, int localZOrder) {
     insertChild(std::move(child));
     added->updateDisplayedOpacity(m_displayedOpacity);
     added->updateDisplayedColor(m_displayedColor);
+    added->markDrawChanged();
     if (m_running) added->enterTree();
 }
 
@@ -172,6 +173,7 @@ void Node::reorderChild(const std::shared_ptr<Node>& child, int localZOrder) {
     std::shared_ptr<Node> kept = *it;
     m_children.erase(it);
     kept->m_localZOrder = localZOrder;
+    kept->markDrawChanged();
     insertChild(std::move(kept));
 }
 
@@ -192,36 +194,43 @@ void Node::setLocalZOrder(int localZOrder) {
 // ---- 2. Geometry and transforms ------------------------------------------------------------------
 
 void Node::setPosition(Vec2 position) {
+    if (position == m_position) return;
     m_position = position;
     markTransformDirty();
 }
 
 void Node::setAnchorPoint(Vec2 anchor) {
+    if (anchor == m_anchor) return;
     m_anchor = anchor;
     markTransformDirty();
 }
 
 void Node::setContentSize(Size size) {
+    if (size == m_contentSize) return;
     m_contentSize = size;
     markTransformDirty();
 }
 
 void Node::setScale(float scale) {
+    if (scale == m_scaleX && scale == m_scaleY) return;
     m_scaleX = m_scaleY = scale;
     markTransformDirty();
 }
 
 void Node::setScaleX(float scaleX) {
+    if (scaleX == m_scaleX) return;
     m_scaleX = scaleX;
     markTransformDirty();
 }
 
 void Node::setScaleY(float scaleY) {
+    if (scaleY == m_scaleY) return;
     m_scaleY = scaleY;
     markTransformDirty();
 }
 
 void Node::setRotation(float degrees) {
+    if (degrees == m_rotation) return;
     m_rotation = degrees;
     markTransformDirty();
 }
@@ -277,13 +286,29 @@ bool Node::hitTest(Vec2 worldPoint) const {
 
 // ---- 3. Opacity and colour -------------------------------------------------------------------------
 
+void Node::setVisible(bool visible) {
+    if (visible == m_visible) return;
+    m_visible = visible;
+    markDrawChanged();
+}
+
+void Node::setClippingEnabled(bool enabled) {
+    if (enabled == m_clippingEnabled) return;
+    m_clippingEnabled = enabled;
+    markDrawChanged();
+}
+
 void Node::setOpacity(uint8_t opacity) {
+    if (opacity == m_opacity) return;
     m_opacity = opacity;
+    markDrawChanged();
     updateDisplayedOpacity(m_parent ? m_parent->m_displayedOpacity : 255);
 }
 
 void Node::setColor(Color3B color) {
+    if (color == m_color) return;
     m_color = color;
+    markDrawChanged();
     updateDisplayedColor(m_parent ? m_parent->m_displayedColor : Color3B::white());
 }
 
@@ -307,6 +332,7 @@ void Node::updateDisplayedColor(Color3B parentColor) {
 void Node::enterTree() {
     if (m_running) return;
     m_running = true;
+    markDrawChanged();
     onEnter();
     const auto children = m_children;
     for (const auto& child : children) {
@@ -318,6 +344,7 @@ void Node::enterTree() {
 void Node::exitTree() {
     if (!m_running) return;
     // Cleared first, so that nothing a hook adds below this node enters a leaving subtree.
+    markDrawChanged();
     m_running = false;
     const auto children = m_children;
     for (const auto& child : children) {

@@ -10,6 +10,7 @@
 //   7. Actions
 //   8. Walking in draw order
 //   9. Drawing and clipping (the renderer, engine/render, defines RenderContext)
+//  10. Reporting changes to the renderer
 #pragma once
 
 #include <cstdint>
@@ -107,7 +108,7 @@ public:
 
     // ---- 4. Visibility, opacity and colour ---------------------------------------------------------
     // A hidden node hides its subtree from drawing and from touches.
-    void setVisible(bool visible) { m_visible = visible; }
+    void setVisible(bool visible);
     bool isVisible() const { return m_visible; }
     void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return m_opacity; }
@@ -163,8 +164,25 @@ public:
     virtual void draw(RenderContext& /*context*/, const Affine& /*toWorld*/) {}
     // A clipping node shows itself and its subtree only inside its content rectangle (in world space;
     // the box around it when rotated). Clips inside clips show the intersection.
-    void setClippingEnabled(bool enabled) { m_clippingEnabled = enabled; }
+    void setClippingEnabled(bool enabled);
     bool isClippingEnabled() const { return m_clippingEnabled; }
+
+    // ---- 10. Reporting changes to the renderer ------------------------------------------------------
+    // The renderer draws a frame only when something in it may look different from the last one.
+    // Every setter above that changes what the node shows calls markDrawChanged(); so must any
+    // subclass whose own state changes its drawing (a picture, a text, a widget's look).
+    // Stamps the node (and so its subtree) as changed and, when it is in the running scene, advances
+    // the serial that tells the renderer a frame is due.
+    void markDrawChanged() {
+        m_drawStamp = ++s_nextDrawStamp;
+        if (m_running) ++s_sceneChangeSerial;
+    }
+    // Changes with every markDrawChanged() of the node; the renderer compares it with the stamp it
+    // drew. A node's subtree looks changed when the node or any of its ancestors does.
+    uint64_t getDrawStamp() const { return m_drawStamp; }
+    // Advances whenever a node of the running scene changes what it shows, when a node enters or
+    // leaves the running scene, and when a scene is shown or removed. Equal serials: equal frames.
+    static uint64_t sceneChangeSerial() { return s_sceneChangeSerial; }
 
 protected:
     // Called when the node enters the running scene, before its children enter. A scene that
@@ -184,7 +202,10 @@ private:
     void exitTree();
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(Color3B parentColor);
-    void markTransformDirty() { m_transformDirty = true; }
+    void markTransformDirty() {
+        m_transformDirty = true;
+        markDrawChanged();
+    }
 
     Node* m_parent = nullptr;
     std::vector<std::shared_ptr<Node>> m_children;
@@ -210,6 +231,11 @@ private:
     bool m_clippingEnabled = false;
 
     bool m_running = false;
+    uint64_t m_drawStamp = 0;
+    // One sequence of stamps for all nodes, and the serial of the running scene's look; set inline,
+    // as every setter of a node moved by an action calls markDrawChanged() each frame.
+    static inline uint64_t s_nextDrawStamp = 0;
+    static inline uint64_t s_sceneChangeSerial = 0;
 };
 
 }  // namespace engine

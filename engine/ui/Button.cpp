@@ -40,15 +40,18 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
 }
 
 void Button::loadTextureNormal(const std::string& name, ImageSource source) {
+    markDrawChanged();
     m_normal.load(name, source);
     adoptNormalSize();
 }
 
 void Button::loadTexturePressed(const std::string& name, ImageSource source) {
+    markDrawChanged();
     m_pressed.load(name, source);
 }
 
 void Button::loadTextureDisabled(const std::string& name, ImageSource source) {
+    markDrawChanged();
     m_disabled.load(name, source);
 }
 
@@ -61,6 +64,7 @@ void Button::adoptNormalSize() {
 }
 
 void Button::setSliced(bool sliced, Rect capInsets) {
+    markDrawChanged();
     m_normal.setSliced(sliced, capInsets);
     m_pressed.setSliced(sliced, capInsets);
     m_disabled.setSliced(sliced, capInsets);
@@ -92,18 +96,22 @@ bool Button::isShownGrey() const {
 }
 
 void Button::setTitleText(const std::string& text) {
+    markDrawChanged();
     m_title->setString(text);
 }
 
 void Button::setTitleFontName(const std::string& fontFile) {
+    markDrawChanged();
     m_title->setFontFile(fontFile);
 }
 
 void Button::setTitleFontSize(float size) {
+    markDrawChanged();
     m_title->setFontSize(size);
 }
 
 void Button::setTitleColor(Color3B color) {
+    markDrawChanged();
     m_title->setTextColor({color.r, color.g, color.b, 255});
 }
 

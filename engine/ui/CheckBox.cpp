@@ -22,11 +22,13 @@ void CheckBox::loadTextures(const std::string& offImage, const std::string& onIm
 }
 
 void CheckBox::loadTextureOff(const std::string& name, ImageSource source) {
+    markDrawChanged();
     m_off.load(name, source);
     adoptSize();
 }
 
 void CheckBox::loadTextureOn(const std::string& name, ImageSource source) {
+    markDrawChanged();
     m_on.load(name, source);
     adoptSize();
 }
@@ -39,9 +41,16 @@ void CheckBox::adoptSize() {
     setContentSize(size);
 }
 
+void CheckBox::setSelected(bool selected) {
+    if (selected == m_selected) return;
+    m_selected = selected;
+    markDrawChanged();
+}
+
 void CheckBox::onTouch(TouchPhase phase) {
     if (phase != TouchPhase::Ended) return;
     m_selected = !m_selected;
+    markDrawChanged();
     // A copy: the callback may replace itself.
     if (const SelectionCallback callback = m_selectionCallback) callback(this, m_selected);
 }

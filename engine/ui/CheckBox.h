@@ -29,7 +29,7 @@ public:
     const std::string& getOnImage() const { return m_on.getName(); }
 
     // Sets the state without calling the selection callback.
-    void setSelected(bool selected) { m_selected = selected; }
+    void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     // Called when a tap (a touch that began and ended on the box) turned it on or off, before the
     // touch callback hears Ended.

@@ -96,16 +96,19 @@ EditBox::EditBox()
 }
 
 void EditBox::setBackground(const std::string& name, ImageSource source, Rect capInsets) {
+    markDrawChanged();
     m_background.load(name, source);
     m_background.setSliced(true, capInsets);
 }
 
 void EditBox::setFontName(const std::string& fontFile) {
+    markDrawChanged();
     m_textLabel->setFontFile(fontFile);
     if (!m_placeholderFontSet) m_placeholderLabel->setFontFile(fontFile);
 }
 
 void EditBox::setFontSize(float size) {
+    markDrawChanged();
     m_textLabel->setFontSize(size);
     if (!m_placeholderSizeSet) m_placeholderLabel->setFontSize(size);
 }
@@ -116,15 +119,18 @@ void EditBox::setFontColor(Color3B color) {
 }
 
 void EditBox::setPlaceholder(const std::string& text) {
+    markDrawChanged();
     m_placeholderLabel->setString(text);
 }
 
 void EditBox::setPlaceholderFontName(const std::string& fontFile) {
+    markDrawChanged();
     m_placeholderFontSet = true;
     m_placeholderLabel->setFontFile(fontFile);
 }
 
 void EditBox::setPlaceholderFontSize(float size) {
+    markDrawChanged();
     m_placeholderSizeSet = true;
     m_placeholderLabel->setFontSize(size);
 }
@@ -135,6 +141,7 @@ void EditBox::setPlaceholderFontColor(Color3B color) {
 }
 
 void EditBox::onLookChanged() {
+    markDrawChanged();
     m_textLabel->setTextColor(isDimmed() ? greyed(opaque(m_fontColor)) : opaque(m_fontColor));
     m_placeholderLabel->setTextColor(isDimmed() ? greyed(opaque(m_placeholderColor))
                                                 : opaque(m_placeholderColor));
@@ -185,7 +192,10 @@ std::string EditBox::getDisplayedText() const {
 }
 
 void EditBox::refreshLabels() {
-    m_textLabel->setString(masked(m_text) + masked(m_composition));
+    const std::string shown = masked(m_text) + masked(m_composition);
+    if (shown == m_textLabel->getString()) return;
+    markDrawChanged();
+    m_textLabel->setString(shown);
 }
 
 // ---- 3. Typing ----------------------------------------------------------------------------------
@@ -295,12 +305,19 @@ void EditBox::onExit() {
 }
 
 void EditBox::startCaret() {
+    markDrawChanged();
     m_caretShown = true;
     // A timer never outlives its node, so capturing `this` is safe.
-    schedule([this](double) { m_caretShown = !m_caretShown; }, kCaretBlinkSeconds, kCaretTimer);
+    schedule(
+        [this](double) {
+            m_caretShown = !m_caretShown;
+            markDrawChanged();
+        },
+        kCaretBlinkSeconds, kCaretTimer);
 }
 
 void EditBox::stopCaret() {
+    markDrawChanged();
     m_caretShown = false;
     unschedule(kCaretTimer);
 }

@@ -15,6 +15,7 @@ Image::Image() {
 }
 
 void Image::loadTexture(const std::string& name, ImageSource source) {
+    markDrawChanged();
     m_image.load(name, source);
     if (m_image.isEmpty()) return;
     // A size the caller chose stays; one taken from the previous picture follows the new one.
@@ -24,6 +25,7 @@ void Image::loadTexture(const std::string& name, ImageSource source) {
 }
 
 void Image::setSliced(bool sliced, Rect capInsets) {
+    markDrawChanged();
     m_image.setSliced(sliced, capInsets);
 }
 

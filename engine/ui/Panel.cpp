@@ -10,14 +10,17 @@ std::shared_ptr<Panel> Panel::create() {
 }
 
 void Panel::setBackgroundColor(Color3B color, uint8_t opacity) {
+    markDrawChanged();
     m_backgroundColor = Color4B{color.r, color.g, color.b, opacity};
 }
 
 void Panel::setBackgroundImage(const std::string& name, ImageSource source) {
+    markDrawChanged();
     m_backgroundImage.load(name, source);
 }
 
 void Panel::setBackgroundImageSliced(bool sliced, Rect capInsets) {
+    markDrawChanged();
     m_backgroundImage.setSliced(sliced, capInsets);
 }
 

@@ -18,16 +18,20 @@ Text::Text() : m_label(std::make_shared<Label>()) {
 }
 
 void Text::setString(const std::string& text) {
+    if (text == m_label->getString()) return;
+    markDrawChanged();
     m_label->setString(text);
     fitContent();
 }
 
 void Text::setFontName(const std::string& fontFile) {
+    markDrawChanged();
     m_label->setFontFile(fontFile);
     fitContent();
 }
 
 void Text::setFontSize(float size) {
+    markDrawChanged();
     m_label->setFontSize(size);
     fitContent();
 }
@@ -38,14 +42,17 @@ void Text::setTextColor(Color3B color) {
 }
 
 void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
+    markDrawChanged();
     m_label->setHorizontalAlignment(alignment);
 }
 
 void Text::setTextVerticalAlignment(TextVAlignment alignment) {
+    markDrawChanged();
     m_label->setVerticalAlignment(alignment);
 }
 
 void Text::setTextAreaSize(Size size) {
+    markDrawChanged();
     m_label->setDimensions(size);
     fitContent();
 }
@@ -55,6 +62,7 @@ void Text::fitContent() {
 }
 
 void Text::onLookChanged() {
+    markDrawChanged();
     const Color4B color{m_textColor.r, m_textColor.g, m_textColor.b, 255};
     m_label->setTextColor(isDimmed() ? greyed(color) : color);
 }

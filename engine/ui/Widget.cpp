@@ -166,12 +166,14 @@ void Widget::report(TouchPhase phase) {
 
 void Widget::setBright(bool bright) {
     if (bright == m_bright) return;
+    markDrawChanged();
     m_bright = bright;
     onLookChanged();
 }
 
 void Widget::setHighlighted(bool highlighted) {
     if (highlighted == m_highlighted) return;
+    markDrawChanged();
     m_highlighted = highlighted;
     onLookChanged();
 }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/render/ColorRect.h"
 #include "engine/render/Sprite.h"
@@ -92,6 +95,73 @@ TEST_F(WindowTest, ShowsTheSameFrameAsHeadlessStretchedToTheWindow) {
 
 TEST(RendererForWindow, RefusesNoWindow) {
     EXPECT_EQ(Renderer::createForWindow(nullptr), nullptr);
+}
+
+// A window of the frame's size, drawn in software as the desktop's is, shows each frame whole
+// although only the changed rectangles of it are sent.
+TEST_F(WindowTest, ShowsEveryFrameWholeWhenOnlyChangesAreSent) {
+    SDL_SetWindowSize(window, 1280, 720);
+    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(software, nullptr) << SDL_GetError();
+    // The window's renderer is ours: freed after the engine's renderer that draws with it.
+    struct Release {
+        std::unique_ptr<Renderer>& user;
+        SDL_Renderer* renderer;
+        ~Release() {
+            user.reset();
+            SDL_DestroyRenderer(renderer);
+        }
+    } release{windowRenderer, software};
+    auto panel = ColorRect::create({40, 80, 120, 255}, {1280, 720});
+    auto sprite = Sprite::createWithTexture(
+        makeTexture(20, 20, [](int x, int y) { return quadrantColor(x, y, 20, 20); }));
+    sprite->setPosition({300, 200});
+    sprite->setScale(3);
+    auto strip = ColorRect::create({250, 250, 0, 160}, {1280, 40});
+    strip->setPosition({0, 600});
+    scene->addChild(panel);
+    scene->addChild(sprite);
+    scene->addChild(strip);
+    windowRenderer = Renderer::createForWindow(window);
+    ASSERT_NE(windowRenderer, nullptr);
+
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] {
+            sprite->setPosition({310.5f, 190});
+        },
+        [&] { strip->setOpacity(90); },
+        [&] { sprite->setRotation(20); },
+        [&] {
+            strip->setPosition({-20, 590});
+        },
+        [&] { sprite->setVisible(false); },
+    };
+    std::vector<Uint32> shown(1280 * 720);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE("change " + std::to_string(i));
+        changes[i]();
+        windowRenderer->drawChanges();
+        ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(window), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       shown.data(), 1280 * 4),
+                  0)
+            << SDL_GetError();
+        int differing = 0;
+        for (int y = 0; y < 720; ++y) {
+            for (int x = 0; x < 1280; ++x) {
+                const Uint32 pixel = shown[static_cast<size_t>(y) * 1280 + x];
+                const Color4B window{static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                                     static_cast<uint8_t>(pixel), 255};
+                Color4B frame = windowRenderer->readPixel(x, y);
+                frame.a = 255;
+                differing += window == frame ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        if (i > 0) {
+            EXPECT_LT(windowRenderer->getLastFrameStats().redrawnPixels, size_t(1280 * 720));
+        }
+    }
 }
 
 }  // namespace
