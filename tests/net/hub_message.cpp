@@ -52,6 +52,9 @@ TEST(HubMessage, AWholeTextParsesAsJsonReaderParsesIt) {
         "\xEF\xBB\xBF{\"bom\":1}",
         "{\"a\":1}\0{\"b\":2}"s,
         "{\"a\":\"x\0y\"}"s,
+        // A control character inside a string: refused by every parse (rapidjson's vector scans
+        // of strings, RAPIDJSON_SSE2, let the in-place and C-string parses take it).
+        "\"^;\x80\x80\x80\x80\x80{\xff\xff\xff\xff\xff\xff\xff\xff\x1d\xd5+\"",
         "{\"a\":1}{\"b\":2}",
         "{\"a\":}",
         "{\"a\":1",
