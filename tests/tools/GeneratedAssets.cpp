@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -29,6 +30,23 @@ bool Picture::anyOpaque(int x0, int y0, int rw, int rh, uint8_t threshold) const
         for (int x = std::max(0, x0); x < std::min(w, x0 + rw); ++x)
             if (alpha(x, y) >= threshold) return true;
     return false;
+}
+
+void expectArt(const std::vector<Art>& arts) {
+    for (const Art& art : arts) {
+        SCOPED_TRACE(art.name);
+        auto picture = loadPicture(assetsDir() / art.name);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->w, art.w);
+        EXPECT_EQ(picture->h, art.h);
+        EXPECT_GE(picture->alpha(art.w / 2, art.h / 2), 128);
+        if (art.shape == Shape::Round) {
+            // The corners are outside the disc.
+            for (auto [x, y] : {std::pair{1, 1}, std::pair{art.w - 2, 1}, std::pair{1, art.h - 2},
+                                std::pair{art.w - 2, art.h - 2}})
+                EXPECT_EQ(picture->alpha(x, y), 0) << x << "," << y;
+        }
+    }
 }
 
 std::optional<Picture> loadPicture(const std::filesystem::path& file) {

@@ -26,6 +26,17 @@ struct Picture {
 };
 std::optional<Picture> loadPicture(const std::filesystem::path& file);
 
+// A generated picture as its layout places it: its size, and for a round one the corners clear.
+enum class Shape { Round, Filled };
+struct Art {
+    const char* name;
+    int w, h;
+    Shape shape;
+};
+// Each picture has its size, is opaque in its middle, and a round one is clear in its corners
+// (gtest failures, one scope per picture).
+void expectArt(const std::vector<Art>& arts);
+
 struct AtlasFrame {
     std::string name;
     int x = 0, y = 0, w = 0, h = 0;

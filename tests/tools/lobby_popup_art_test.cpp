@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GeneratedAssets.h"
 
@@ -10,15 +11,7 @@ using namespace assets_test;
 
 namespace {
 
-enum class Shape { Round, Filled };
-
-struct Art {
-    const char* name;
-    int w, h;
-    Shape shape;
-};
-
-const Art kArt[] = {
+const std::vector<Art> kArt = {
     {"popup/info/event.png", 140, 140, Shape::Round},
     {"popup/info/card.png", 140, 140, Shape::Round},
     {"popup/info/cash.png", 140, 140, Shape::Round},
@@ -35,19 +28,7 @@ const Art kArt[] = {
 };
 
 TEST(LobbyPopupArt, HasTheSizesOfItsLayoutAndEmblemsAreRound) {
-    for (const Art& art : kArt) {
-        SCOPED_TRACE(art.name);
-        auto picture = loadPicture(assetsDir() / art.name);
-        ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->w, art.w);
-        EXPECT_EQ(picture->h, art.h);
-        EXPECT_GE(picture->alpha(art.w / 2, art.h / 2), 128);
-        if (art.shape == Shape::Round) {
-            for (auto [x, y] : {std::pair{1, 1}, std::pair{art.w - 2, 1}, std::pair{1, art.h - 2},
-                                std::pair{art.w - 2, art.h - 2}})
-                EXPECT_EQ(picture->alpha(x, y), 0) << x << "," << y;
-        }
-    }
+    expectArt(kArt);
 }
 
 TEST(LobbyPopupArt, EachEmblemPlateHasItsOwnColour) {
