@@ -38,6 +38,7 @@
 #include "slot/RodEvedLayer.h"
 #include "support/ScreenTest.h"
 #include "tests/devserver/DevServerFixture.h"
+#include "tests/slot/SlotAgainstDevServer.h"
 
 namespace {
 
@@ -50,11 +51,7 @@ constexpr const char* kDemoName = "Người Chơi Một";
 constexpr const char* kRateRefused = "Bạn chat quá nhanh, vui lòng chờ.";
 constexpr const char* kTextRefused = "Nội dung chat không hợp lệ.";
 
-struct Screen : testsupport::ScreenTest {
-    using ScreenTest::isLoading;
-    using ScreenTest::tap;
-    using ScreenTest::widget;
-};
+using slottest::Screen;
 
 // Frames of `frame` seconds of virtual time until `done`, the network answering meanwhile; false
 // after 30 s of real time.
@@ -147,24 +144,10 @@ std::vector<Row> rowsOf(const ChatLayer& chat) {
     return rows;
 }
 
-class ChatAgainstDevServer : public DevServerFixture {
+class ChatAgainstDevServer : public slottest::SlotAgainstDevServer {
 protected:
     void SetUp() override {
-        DevServerFixture::SetUp();
-        engine::Director::instance().reset();
-        engine::Director::instance().runWithScene(engine::Scene::create());
-        engine::Assets::setRoot(std::string(VANTOR_BUILD_DIR) + "/assets");
-        m_data = std::filesystem::temp_directory_path() / ("vantor-chat-e2e-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_data);
-        ASSERT_TRUE(engine::StoredSettings::instance().open(m_data.string()));
-        m_previousAudio = engine::Audio::setBackend(std::make_unique<engine::RecordingAudioBackend>());
-        const std::string config = get(configUrl()).body;
-        ASSERT_TRUE(config::load(config)) << config;
-        g_szPortal = config::text({"portal"});
-        g_cpID = "1";
-        BuildSettings settings;
-        settings.statisticsHost = base();
-        installBuildSettings(settings);
+        SlotAgainstDevServer::SetUp();
         engine::EventDispatcher::instance().addCustomEventListener(
             events::kEventSocket, [this](const engine::CustomEvent& event) {
                 collectAnswers(event.data(), answers);
@@ -174,15 +157,7 @@ protected:
 
     void TearDown() override {
         others.clear();
-        engine::WebSocket::shutdown();
-        engine::EventDispatcher::instance().removeAllListeners();
-        engine::Director::instance().reset();
-        engine::StoredSettings::instance().close();
-        std::filesystem::remove_all(m_data);
-        engine::Audio::setBackend(std::move(m_previousAudio));
-        engine::Assets::setRoot("");
-        installBuildSettings(BuildSettings{});
-        DevServerFixture::TearDown();
+        SlotAgainstDevServer::TearDown();
     }
 
     // Another player, logged in and in the group. Log the others in before demo1: a login leaves its
@@ -245,10 +220,6 @@ protected:
     std::vector<std::unique_ptr<OtherPlayer>> others;
     std::vector<std::string> answers;  // to the chat panel's calls
     int lastMessagesLists = 0;
-
-private:
-    std::filesystem::path m_data;
-    std::unique_ptr<engine::AudioBackend> m_previousAudio;
 };
 
 TEST_F(ChatAgainstDevServer, TwoPlayersSeeEachOthersMessagesInOrderTheirOwnInCyanAndTextsArriveIntact) {

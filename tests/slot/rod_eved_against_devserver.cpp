@@ -31,6 +31,7 @@
 #include "slot/RodEvedLayer.h"
 #include "support/ScreenTest.h"
 #include "tests/devserver/DevServerFixture.h"
+#include "tests/slot/SlotAgainstDevServer.h"
 
 namespace {
 
@@ -40,34 +41,12 @@ using testing::Not;
 
 constexpr int64_t kTryBalance = 10000000;  // what the dev server gives every try player
 
-// The screen fixture's readers of widgets and dialogs, for a fixture built on the dev server's.
-struct Screen : testsupport::ScreenTest {
-    using ScreenTest::isLoading;
-    using ScreenTest::messageCount;
-    using ScreenTest::messageTexts;
-    using ScreenTest::tap;
-    using ScreenTest::widget;
-};
+using slottest::Screen;
 
-class RodEvedAgainstDevServer : public DevServerFixture {
+class RodEvedAgainstDevServer : public slottest::SlotAgainstDevServer {
 protected:
     void SetUp() override {
-        DevServerFixture::SetUp();
-        engine::Director::instance().reset();
-        engine::Director::instance().runWithScene(engine::Scene::create());
-        engine::Assets::setRoot(std::string(VANTOR_BUILD_DIR) + "/assets");
-        m_data = std::filesystem::temp_directory_path() / ("vantor-slot-e2e-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_data);
-        ASSERT_TRUE(engine::StoredSettings::instance().open(m_data.string()));
-        m_previousAudio = engine::Audio::setBackend(std::make_unique<engine::RecordingAudioBackend>());
-        const std::string config = get(configUrl()).body;
-        g_rpDocumentInfo.Parse(config.c_str(), config.size());
-        ASSERT_TRUE(g_rpDocumentInfo.IsObject()) << config;
-        g_szPortal = config::text({"portal"});
-        g_cpID = "1";
-        BuildSettings settings;
-        settings.statisticsHost = base();
-        installBuildSettings(settings);
+        SlotAgainstDevServer::SetUp();
         engine::EventDispatcher::instance().addCustomEventListener(
             events::kGameNotify, [this](const engine::CustomEvent& event) {
                 if (std::string(event.data()).find("\"M\":\"resultSpin\"") != std::string::npos) ++results;
@@ -77,15 +56,7 @@ protected:
     void TearDown() override {
         g_webSocketGame.reset();
         m_otherDevice.reset();
-        engine::WebSocket::shutdown();
-        engine::EventDispatcher::instance().removeAllListeners();
-        engine::Director::instance().reset();
-        engine::StoredSettings::instance().close();
-        std::filesystem::remove_all(m_data);
-        engine::Audio::setBackend(std::move(m_previousAudio));
-        engine::Assets::setRoot("");
-        installBuildSettings(BuildSettings{});
-        DevServerFixture::TearDown();
+        SlotAgainstDevServer::TearDown();
     }
 
     // Logged in as the login form leaves the session, with the game hub open as the home screen
@@ -153,8 +124,6 @@ protected:
 
 private:
     std::string m_cookie;
-    std::filesystem::path m_data;
-    std::unique_ptr<engine::AudioBackend> m_previousAudio;
 };
 
 TEST_F(RodEvedAgainstDevServer, TheTryRoomJoinsAndSpinsOverTheStatisticsHost) {
