@@ -22,6 +22,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "minigames/PanelParts.h"
 #include "minigames/Popup.h"
 #include "net/CWebSocketConnection.h"
 #include "net/Http.h"
@@ -33,6 +34,10 @@ using engine::Color3B;
 using engine::ui::Text;
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
+using panelparts::setColour;
+using panelparts::setShown;
+using panelparts::setString;
+using panelparts::setTouchable;
 
 constexpr Color3B kGrey{104, 104, 104};
 constexpr Color3B kBitColour{225, 221, 81};
@@ -74,22 +79,6 @@ Color3B amountColour(int currency) {
 
 bool isAce(int card) {
     return card >= 0 && card <= 51 && card % 13 == 12;
-}
-
-void setShown(const std::shared_ptr<Widget>& widget, bool shown) {
-    if (widget) widget->setVisible(shown);
-}
-
-void setString(const std::shared_ptr<Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
-
-void setColour(const std::shared_ptr<Text>& label, Color3B colour) {
-    if (label) label->setTextColor(colour);
-}
-
-void setTouchable(const std::shared_ptr<Widget>& widget, bool touchable) {
-    if (widget) widget->setTouchEnabled(touchable);
 }
 
 // The chosen one of a group white and not touchable, the others grey and touchable when `open`.

@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "minigames/PanelParts.h"
 #include "net/CWebSocketConnection.h"
 #include "net/ProtocolNames.h"
 
@@ -29,6 +30,9 @@ using engine::Color3B;
 using engine::ui::Text;
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
+using panelparts::setColour;
+using panelparts::setShown;
+using panelparts::setString;
 
 constexpr Color3B kGrey{104, 104, 104};
 constexpr Color3B kChipGrey{68, 68, 68};
@@ -85,18 +89,6 @@ size_t tableOf(int currency) {
 
 Color3B amountColour(int currency) {
     return currency == BIT ? kBitColour : Color3B::white();
-}
-
-void setShown(const std::shared_ptr<Widget>& widget, bool shown) {
-    if (widget) widget->setVisible(shown);
-}
-
-void setString(const std::shared_ptr<Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
-
-void setColour(const std::shared_ptr<Text>& label, Color3B colour) {
-    if (label) label->setTextColor(colour);
 }
 
 void setImage(const std::shared_ptr<Widget>& widget, const std::string& file) {

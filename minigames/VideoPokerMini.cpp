@@ -18,6 +18,7 @@
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "minigames/PanelParts.h"
 #include "minigames/Popup.h"
 #include "net/CWebSocketConnection.h"
 #include "net/ProtocolNames.h"
@@ -28,6 +29,9 @@ using engine::Color3B;
 using engine::ui::Text;
 using engine::ui::TouchPhase;
 using engine::ui::Widget;
+using panelparts::setColour;
+using panelparts::setString;
+using panelparts::setTouchable;
 
 constexpr Color3B kGrey{104, 104, 104};
 constexpr Color3B kRed{255, 0, 0};
@@ -66,18 +70,6 @@ const char* refusal(int64_t code) {
         default:
             return "Đặt không thành công";
     }
-}
-
-void setString(const std::shared_ptr<Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
-
-void setColour(const std::shared_ptr<Text>& label, Color3B colour) {
-    if (label) label->setTextColor(colour);
-}
-
-void setTouchable(const std::shared_ptr<Widget>& widget, bool touchable) {
-    if (widget) widget->setTouchEnabled(touchable);
 }
 
 // A grown entrance: from a hundredth of its size to its own in 0.3 s.
