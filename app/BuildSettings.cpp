@@ -70,8 +70,13 @@ bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string
         !readOptionalText(doc, "facebookTestName", s.facebookTestName, error) ||
         !readOptionalAddress(doc, "facebookTestAvatarUrl", s.facebookTestAvatarUrl, error) ||
         !readOptionalAddress(doc, "devServerHost", s.devServerHost, error) ||
-        !readOptionalAddress(doc, "smsGateway", s.smsGateway, error))
+        !readOptionalAddress(doc, "smsGateway", s.smsGateway, error) ||
+        !readOptionalText(doc, "renderer", s.renderer, error))
         return false;
+    if (s.renderer != "accelerated" && s.renderer != "software") {
+        error = "\"renderer\" must be \"accelerated\" or \"software\"";
+        return false;
+    }
     // Half an identity would be a login the server refuses, later and less clearly.
     if (s.facebookTestId.empty() != s.facebookTestAccessToken.empty()) {
         error = "\"facebookTestId\" and \"facebookTestAccessToken\" must be given together";

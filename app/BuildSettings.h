@@ -27,6 +27,10 @@ struct BuildSettings {
     std::string facebookTestAvatarUrl;
     std::string devServerHost;
     std::string smsGateway;
+
+    // Where a window's frames are drawn: "accelerated" (on the GPU where the platform has one;
+    // software otherwise) or "software". Optional, "accelerated" when absent.
+    std::string renderer = "accelerated";
 };
 
 // Parses a settings document. Returns false with a message telling what to fix when a key is

@@ -6,6 +6,7 @@
 const char* const kUsage =
     "usage: vantor [--data DIR] [--settings FILE] [--assets DIR] [--headless] [--seconds S]\n"
     "              [--script FILE] [--fast] [--screenshot FILE] [--show-layout NAME]\n"
+    "              [--renderer accelerated|software]\n"
     "  --data DIR          folder of the stored settings and the device key (default: the user's data "
     "folder)\n"
     "  --settings FILE     build settings file replacing the shipped assets/settings.json\n"
@@ -15,7 +16,9 @@ const char* const kUsage =
     "  --script FILE       drive the game from a script (see README), then exit: 0 when it passed\n"
     "  --fast              headless: game time is virtual and runs as fast as the network allows\n"
     "  --screenshot FILE   at the end (after start-up, the script and --seconds) write a PNG, then exit\n"
-    "  --show-layout NAME  show the layout NAME (e.g. Gallery.csb) instead of the game\n";
+    "  --show-layout NAME  show the layout NAME (e.g. Gallery.csb) instead of the game\n"
+    "  --renderer KIND     a window's frames drawn on the GPU (accelerated, where one can be had) or in\n"
+    "                      software; default: the build settings' \"renderer\" (accelerated)\n";
 
 namespace {
 
@@ -58,6 +61,12 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(options.screenshotFile)) return false;
         } else if (arg == "--show-layout") {
             if (!value(options.layoutName)) return false;
+        } else if (arg == "--renderer") {
+            if (!value(options.renderer)) return false;
+            if (options.renderer != "accelerated" && options.renderer != "software") {
+                error = "--renderer needs accelerated or software";
+                return false;
+            }
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--fast") {

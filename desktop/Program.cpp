@@ -176,7 +176,8 @@ int Program::startUp() {
 
     // The frame has the design size the game just set up, so the renderer comes after launch.
     if (m_windowed) {
-        m_renderer = m_platform.createRenderer();
+        const std::string& kind = m_options.renderer.empty() ? buildSettings().renderer : m_options.renderer;
+        m_renderer = m_platform.createRenderer(kind == "accelerated");
         if (!m_renderer) {
             engine::log("vantor: cannot draw in the window; running headless");
             m_platform.shutdown();

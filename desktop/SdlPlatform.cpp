@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 
 #if defined(__has_feature)
@@ -15,10 +16,16 @@
 #endif
 
 #ifdef VANTOR_LEAK_CHECKS
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 // D-Bus, which SDL's video starts for the screen saver and the input methods, keeps its
 // connection data for the life of the process: not a leak of ours for a sanitized build's checker.
+// Mesa's GL drivers keep a few small objects to the end too; they are unloaded before the checker
+// runs, so keepGraphicsDrivers() below holds them in memory for it to name them.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:_dri.so\n";
 }
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
@@ -29,6 +36,20 @@ namespace {
 
 SDL_Window* windowOf(void* window) {
     return static_cast<SDL_Window*>(window);
+}
+
+// A sanitized build's leak checker names the library of each allocation; one unloaded by then is
+// unknown and cannot be told from ours. The GL drivers loaded stay loaded to the end.
+void keepGraphicsDrivers() {
+#ifdef VANTOR_LEAK_CHECKS
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
 }
 
 }  // namespace
@@ -49,10 +70,10 @@ bool SdlPlatform::init(const std::string& title, int width, int height, std::str
     // A click that brings the window to the front is also a touch, as on a phone.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    // The engine draws every frame in software already; the window only shows it. SDL's software
-    // renderer does that without loading the GL stack, so a window shows what a headless run
-    // writes on every machine, with or without a graphics driver. Set here, before the audio
-    // device's thread starts: SDL's hints are not for two threads at once.
+    // Software frames are shown by SDL's software renderer of the window, without loading the GL
+    // stack, so that a window shows what a headless run writes on every machine, with or without a
+    // graphics driver (the accelerated renderer makes its own GL context). Set here, before the
+    // audio device's thread starts: SDL's hints are not for two threads at once.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("SDL cannot start its video: ") + SDL_GetError();
@@ -82,11 +103,25 @@ void SdlPlatform::setKeepScreenAwake(bool keepAwake) {
         SDL_EnableScreenSaver();
 }
 
-std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer() {
+std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer(bool accelerated) {
     if (!m_window) return nullptr;
+    if (accelerated && !SDL_GetRenderer(windowOf(m_window))) {
+        m_renderer =
+            SDL_CreateRenderer(windowOf(m_window), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        keepGraphicsDrivers();
+        if (!m_renderer)
+            engine::log("vantor: no GPU renderer for the window (%s); drawing in software", SDL_GetError());
+    }
     if (!SDL_GetRenderer(windowOf(m_window)))
         m_renderer = SDL_CreateRenderer(windowOf(m_window), -1, SDL_RENDERER_SOFTWARE);
-    return engine::Renderer::createForWindow(m_window);
+    auto renderer = engine::Renderer::createForWindow(m_window);
+    if (renderer) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(SDL_GetRenderer(windowOf(m_window)), &info);
+        engine::log("vantor: frames drawn %s (%s)", renderer->isAccelerated() ? "on the GPU" : "in software",
+                    info.name ? info.name : "?");
+    }
+    return renderer;
 }
 
 void SdlPlatform::shutdown() {

@@ -42,9 +42,10 @@ public:
     bool init(const std::string& title, int width, int height, std::string& reason);
     void shutdown();
     bool hasWindow() const { return m_window != nullptr; }
-    // The renderer that shows its frames in the window; null (logged) when SDL cannot draw there.
-    // Must be destroyed before shutdown().
-    std::unique_ptr<engine::Renderer> createRenderer();
+    // The renderer that shows its frames in the window, drawing them on the GPU when `accelerated`
+    // and SDL has a GPU renderer for the window (else in software, logged); null (logged) when SDL
+    // cannot draw there. Must be destroyed before shutdown().
+    std::unique_ptr<engine::Renderer> createRenderer(bool accelerated);
     engine::Size windowSize() const;
 
     // Hands every event that arrived since the last call to `handle`.

@@ -17,14 +17,6 @@ namespace {
 // SDL 2.26's software renderer (SW_RunCommandQueue, SDL_PrivateUpperBlitScaled, the nearest-pixel
 // blitters), followed step by step so that every picture lands on the same pixels as with SDL.
 
-SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
-    const int x0 = std::max(a.x, b.x);
-    const int y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.w, b.x + b.w);
-    const int y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 int roundHalfAway(double value) {
     return static_cast<int>(std::round(value));
 }
@@ -75,14 +67,19 @@ Stretch clippedStretch(const SDL_Rect& from, const SDL_Rect& to, const SDL_Rect&
     return {source, target, target};
 }
 
-Stretch placement(const SDL_Surface& frame, const SDL_Rect& clip, const SDL_Surface& picture,
+Stretch placement(int frameWidth, int frameHeight, const SDL_Rect& clip, int pictureWidth, int pictureHeight,
                   const SDL_Rect& from, const SDL_Rect& to) {
     // Unstretched: a plain blit, cut by the clip pixel for pixel.
     if (from.w == to.w && from.h == to.h) return {from, to, intersect(to, clip)};
     // Reaching out of the frame: SDL stretches the whole picture first, then blits it clipped.
-    if (to.x < 0 || to.y < 0 || to.x + to.w > frame.w || to.y + to.h > frame.h)
+    if (to.x < 0 || to.y < 0 || to.x + to.w > frameWidth || to.y + to.h > frameHeight)
         return {from, to, intersect(to, clip)};
-    return clippedStretch(from, to, clip, picture.w, picture.h);
+    return clippedStretch(from, to, clip, pictureWidth, pictureHeight);
+}
+
+Stretch placement(const SDL_Surface& frame, const SDL_Rect& clip, const SDL_Surface& picture,
+                  const SDL_Rect& from, const SDL_Rect& to) {
+    return placement(frame.w, frame.h, clip, picture.w, picture.h, from, to);
 }
 
 // ---- 2. The blend --------------------------------------------------------------------------------
@@ -243,6 +240,27 @@ void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, c
     } else {
         blendRows<false, false>(frame, picture, s, tint);
     }
+}
+
+Sampling samplingOf(int frameWidth, int frameHeight, const SDL_Rect& clip, int pictureWidth,
+                    int pictureHeight, const SDL_Rect& from, const SDL_Rect& to) {
+    const Stretch s = placement(frameWidth, frameHeight, clip, pictureWidth, pictureHeight, from, to);
+    // Frame pixel i of the target takes the picture pixel source + (step / 2 + i * step) >> 16. A
+    // sampler at pixel centres, u = u0 + (i + 0.5) * du, takes the same pixels for du = step / 65536
+    // and u0 = source + (step / 2 rounded down - step / 2) / 65536, plus a quarter of the fixed
+    // point's unit so that a position on a pixel's edge falls into the same pixel.
+    auto axis = [](int source, int sourceLength, int targetLength, float& start, float& length) {
+        const uint32_t step =
+            (static_cast<uint32_t>(sourceLength) << 16) / static_cast<uint32_t>(targetLength);
+        start = static_cast<float>(source + (static_cast<double>(step / 2) - step / 2.0 + 0.25) / 65536.0);
+        length = static_cast<float>(static_cast<double>(step) * targetLength / 65536.0);
+    };
+    Sampling out;
+    out.target = s.target;
+    if (s.target.w <= 0 || s.target.h <= 0 || s.source.w <= 0 || s.source.h <= 0) return out;
+    axis(s.source.x, s.source.w, s.target.w, out.u0, out.width);
+    axis(s.source.y, s.source.h, s.target.h, out.v0, out.height);
+    return out;
 }
 
 }  // namespace sdl

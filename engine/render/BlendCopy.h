@@ -16,6 +16,15 @@
 namespace engine {
 namespace sdl {
 
+// The pixels two rectangles share (empty: zero width or height).
+inline SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = a.x > b.x ? a.x : b.x;
+    const int y0 = a.y > b.y ? a.y : b.y;
+    const int x1 = a.x + a.w < b.x + b.w ? a.x + a.w : b.x + b.w;
+    const int y1 = a.y + a.h < b.y + b.h ? a.y + a.h : b.y + b.h;
+    return {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+}
+
 // The runs of kRun pixels of a picture (from the left edge of each row): wholly transparent runs
 // are stepped over unread, wholly opaque ones copied without blending. A byte a run, row after row.
 inline constexpr int kRun = 16;
@@ -42,6 +51,17 @@ void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture,
 // redrawn gets the pixels the whole copy gives there.
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, const Picture& picture,
                const SDL_Rect& from, const SDL_Rect& to, Color4B tint);
+
+// Where SDL's software renderer puts the copy of `from` onto `to` inside `clip` in a frame of
+// `frameWidth` x `frameHeight`, as a sampler at pixel centres would take it: the frame pixels of
+// `target` sample the picture from (u0, v0) over `width` x `height` picture pixels (nearest
+// pixel). A GPU given these picks the picture pixels SDL picks, up to its own rounding.
+struct Sampling {
+    SDL_Rect target{0, 0, 0, 0};
+    float u0 = 0, v0 = 0, width = 0, height = 0;
+};
+Sampling samplingOf(int frameWidth, int frameHeight, const SDL_Rect& clip, int pictureWidth,
+                    int pictureHeight, const SDL_Rect& from, const SDL_Rect& to);
 
 }  // namespace sdl
 }  // namespace engine

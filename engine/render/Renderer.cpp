@@ -1,10 +1,9 @@
 // Contents
-//   1. The frame: surface, software renderer, design-to-output transform
-//   2. Creation (headless, window)
+//   1. The frame: its backend, the design-to-output transform
+//   2. Creation (headless, window: software or accelerated)
 //   3. Drawing a frame: the walk in draw order, clipping
 //   4. Drawing what changed: the damaged rectangles
-//   5. Showing the frame in the window
-//   6. Reading the frame
+//   5. Reading the frame
 #include "engine/render/Renderer.h"
 
 #include <SDL_image.h>
@@ -24,14 +23,12 @@ namespace engine {
 // ---- 1. The frame ---------------------------------------------------------------------------------------
 
 struct Renderer::Impl {
-    sdl::SurfacePtr frame;
-    RenderContext::Backend backend;  // its renderer draws into `frame`
+    std::unique_ptr<RenderContext::Backend> backend;
     Color4B clearColor{0, 0, 0, 255};
 
     SDL_Window* window = nullptr;
     SDL_Renderer* windowRenderer = nullptr;
     bool ownsWindowRenderer = false;
-    SDL_Texture* windowTexture = nullptr;  // the frame, uploaded for the window's renderer
 
     // What the last frame drew, for drawChanges(); invalid after drawFrame() or a new frame.
     DrawRecord drawn;
@@ -47,9 +44,8 @@ struct Renderer::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
     ~Impl() {
-        releaseFrame();
+        backend.reset();  // before the window's renderer it may draw with
         if (window) SDL_DelEventWatch(&Impl::watchWindow, this);
-        if (windowTexture) SDL_DestroyTexture(windowTexture);
         if (ownsWindowRenderer) SDL_DestroyRenderer(windowRenderer);
     }
 
@@ -63,44 +59,20 @@ struct Renderer::Impl {
         return 0;
     }
 
-    void releaseFrame() {
-        if (backend.renderer) {
-            sdl::unregisterRenderer(backend.serial);
-            SDL_DestroyRenderer(backend.renderer);  // frees the textures' copies made for it
-            backend.renderer = nullptr;
-        }
-        backend.frame = nullptr;
-        frame.reset();
-    }
-
     bool makeFrame(int width, int height) {
         if (width <= 0 || height <= 0) {
             log("Renderer: a %dx%d frame is empty", width, height);
             return false;
         }
-        sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, sdl::kPixelFormat));
-        SDL_Renderer* software = surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr;
-        if (!software) {
-            log("Renderer: cannot make a %dx%d frame: %s", width, height, SDL_GetError());
-            return false;
-        }
-        releaseFrame();
-        frame = std::move(surface);
-        backend.frame = frame.get();
-        backend.renderer = software;
-        backend.serial = sdl::registerRenderer();
-        SDL_SetRenderDrawColor(software, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-        SDL_RenderClear(software);
-        SDL_RenderFlush(software);
-        if (windowTexture) {
-            SDL_DestroyTexture(windowTexture);
-            windowTexture = nullptr;
-        }
+        if (!backend->makeFrame(width, height, clearColor)) return false;
         drawnKnown = false;
+        windowStale = true;
         return true;
     }
 
-    void present(const std::vector<SDL_Rect>& changed);
+    void present(const std::vector<SDL_Rect>& changed) {
+        backend->present(changed, Director::instance().displayConfig().policy, windowStale);
+    }
 };
 
 namespace {
@@ -128,6 +100,13 @@ Affine designToOutput(const DisplayConfig& display, int width, int height) {
 
 }  // namespace
 
+SDL_FRect sdl::fitFrame(int frameWidth, int frameHeight, int width, int height, ResolutionPolicy policy) {
+    const Fit f =
+        fit(Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight)), width, height, policy);
+    return {f.offsetX, f.offsetY, static_cast<float>(frameWidth) * f.scaleX,
+            static_cast<float>(frameHeight) * f.scaleY};
+}
+
 // ---- 2. Creation
 // -------------------------------------------------------------------------------------------
 
@@ -142,6 +121,7 @@ std::unique_ptr<Renderer> Renderer::createHeadless() {
 
 std::unique_ptr<Renderer> Renderer::createHeadless(int frameWidth, int frameHeight) {
     auto impl = std::make_unique<Impl>();
+    impl->backend = sdl::makeSoftwareBackend(nullptr, nullptr);
     if (!impl->makeFrame(frameWidth, frameHeight)) return nullptr;
     return std::make_unique<Renderer>(std::move(impl));
 }
@@ -156,7 +136,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
     impl->window = window;
     impl->windowRenderer = SDL_GetRenderer(window);
     if (!impl->windowRenderer) {
-        impl->windowRenderer = SDL_CreateRenderer(window, -1, 0);
+        impl->windowRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         impl->ownsWindowRenderer = impl->windowRenderer != nullptr;
     }
     if (!impl->windowRenderer) {
@@ -164,6 +144,12 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
             SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    const bool gpu =
+        SDL_GetRendererInfo(impl->windowRenderer, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+    if (gpu) impl->backend = sdl::makeAcceleratedBackend(impl->windowRenderer);
+    // A GPU renderer that cannot draw into textures still shows software frames.
+    if (!impl->backend) impl->backend = sdl::makeSoftwareBackend(window, impl->windowRenderer);
     const Size design = Director::instance().displayConfig().designSize;
     if (!impl->makeFrame(static_cast<int>(design.width), static_cast<int>(design.height))) return nullptr;
     SDL_AddEventWatch(&Impl::watchWindow, impl.get());
@@ -176,11 +162,15 @@ bool Renderer::setFrameSize(int width, int height) {
 }
 
 int Renderer::getFrameWidth() const {
-    return m_impl->frame->w;
+    return m_impl->backend->frameWidth();
 }
 
 int Renderer::getFrameHeight() const {
-    return m_impl->frame->h;
+    return m_impl->backend->frameHeight();
+}
+
+bool Renderer::isAccelerated() const {
+    return m_impl->backend->accelerated();
 }
 
 void Renderer::setClearColor(Color4B color) {
@@ -188,7 +178,7 @@ void Renderer::setClearColor(Color4B color) {
 }
 
 void Renderer::setOwnBlendLoop(bool enabled) {
-    m_impl->backend.ownBlendLoop = enabled;
+    m_impl->backend->ownBlendLoop = enabled;
     m_impl->drawnKnown = false;
 }
 
@@ -240,13 +230,13 @@ void drawSubtree(Node& node, const Affine& parentToWorld, RenderContext& context
 // would be drawn, when measuring) and noting into `record` when there is one.
 void walkScene(RenderContext::Backend& backend, const SDL_Rect& damage, bool partial, DrawRecord* record,
                bool measuring) {
-    backend.clips.assign(1, SDL_Rect{0, 0, backend.frame->w, backend.frame->h});
+    backend.clips.assign(1, SDL_Rect{0, 0, backend.frameWidth(), backend.frameHeight()});
     backend.damage = damage;
     backend.partial = partial;
     backend.record = record;
     backend.measuring = measuring;
     backend.clearPending = !measuring;
-    if (!measuring) SDL_RenderSetClipRect(backend.renderer, partial ? &damage : nullptr);
+    if (!measuring) backend.setClip(partial ? &damage : nullptr);
     RenderContext context(backend);
     if (const std::shared_ptr<Scene> scene = Director::instance().runningScene())
         drawSubtree(*scene, Affine{}, context, record, 0);
@@ -260,7 +250,7 @@ void walkScene(RenderContext::Backend& backend, const SDL_Rect& damage, bool par
 
 void Renderer::drawFrame() {
     Impl& impl = *m_impl;
-    RenderContext::Backend& backend = impl.backend;
+    RenderContext::Backend& backend = *impl.backend;
     const int width = getFrameWidth();
     const int height = getFrameHeight();
 
@@ -295,12 +285,6 @@ bool intersects(const SDL_Rect& a, const SDL_Rect& b) {
 bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
            inner.y + inner.h <= outer.y + outer.h;
-}
-
-SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    return {x0, y0, std::max(0, std::min(a.x + a.w, b.x + b.w) - x0),
-            std::max(0, std::min(a.y + a.h, b.y + b.h) - y0)};
 }
 
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
@@ -392,7 +376,7 @@ void takeWholeDrawings(std::vector<SDL_Rect>& rects, const std::vector<SDL_Rect>
 
 bool Renderer::drawChanges() {
     Impl& impl = *m_impl;
-    RenderContext::Backend& backend = impl.backend;
+    RenderContext::Backend& backend = *impl.backend;
     const int width = getFrameWidth();
     const int height = getFrameHeight();
     const SDL_Rect whole{0, 0, width, height};
@@ -418,7 +402,7 @@ bool Renderer::drawChanges() {
     }
     if (!wholeFrame) {
         for (const SDL_Rect& rect : damageBetween(impl.drawn.nodes, next.nodes)) {
-            const SDL_Rect inFrame = intersection(rect, whole);
+            const SDL_Rect inFrame = sdl::intersect(rect, whole);
             if (!isEmpty(inFrame)) rects.push_back(inFrame);
         }
         mergeRects(rects);
@@ -453,66 +437,17 @@ bool Renderer::drawChanges() {
     return true;
 }
 
-// ---- 5. Showing the frame in the window
-// -----------------------------------------------------------------------
-
-void Renderer::Impl::present(const std::vector<SDL_Rect>& changed) {
-    Impl& impl = *this;
-    SDL_Surface& frame = *impl.frame;
-    if (!impl.windowTexture) {
-        impl.windowTexture = SDL_CreateTexture(impl.windowRenderer, sdl::kPixelFormat,
-                                               SDL_TEXTUREACCESS_STREAMING, frame.w, frame.h);
-        if (!impl.windowTexture) {
-            log("Renderer: the window cannot take a %dx%d frame: %s", frame.w, frame.h, SDL_GetError());
-            return;
-        }
-        SDL_SetTextureScaleMode(impl.windowTexture, SDL_ScaleModeLinear);
-        SDL_SetTextureBlendMode(impl.windowTexture, SDL_BLENDMODE_NONE);
-    }
-    // Only what changed goes up again; none: all of it.
-    if (changed.empty()) SDL_UpdateTexture(impl.windowTexture, nullptr, frame.pixels, frame.pitch);
-    for (const SDL_Rect& rect : changed)
-        SDL_UpdateTexture(impl.windowTexture, &rect, sdl::pixelRow(frame, rect.y) + rect.x, frame.pitch);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(impl.windowRenderer, &width, &height);
-    // A software window keeps its pixels between presents: when it shows the frame pixel for
-    // pixel, only the changed rectangles are copied and sent to the screen.
-    SDL_RendererInfo info{};
-    const bool software =
-        SDL_GetRendererInfo(impl.windowRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    if (!changed.empty() && software && !impl.windowStale && width == frame.w && height == frame.h) {
-        std::vector<SDL_Rect> shown;
-        for (const SDL_Rect& rect : changed) {
-            SDL_RenderCopy(impl.windowRenderer, impl.windowTexture, &rect, &rect);
-            shown.push_back(rect);
-        }
-        SDL_RenderFlush(impl.windowRenderer);
-        SDL_UpdateWindowSurfaceRects(impl.window, shown.data(), static_cast<int>(shown.size()));
-        return;
-    }
-    impl.windowStale = false;
-    const Fit f = fit(Size(static_cast<float>(frame.w), static_cast<float>(frame.h)), width, height,
-                      Director::instance().displayConfig().policy);
-    const SDL_FRect to{f.offsetX, f.offsetY, static_cast<float>(frame.w) * f.scaleX,
-                       static_cast<float>(frame.h) * f.scaleY};
-    SDL_SetRenderDrawColor(impl.windowRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(impl.windowRenderer);
-    SDL_RenderCopyF(impl.windowRenderer, impl.windowTexture, nullptr, &to);
-    SDL_RenderPresent(impl.windowRenderer);
-}
-
-// ---- 6. Reading the frame
+// ---- 5. Reading the frame
 // ----------------------------------------------------------------------------------------
 
 Color4B Renderer::readPixel(int x, int y) const {
-    SDL_Surface& frame = *m_impl->frame;
-    if (x < 0 || y < 0 || x >= frame.w || y >= frame.h) return {0, 0, 0, 0};
-    return sdl::readArgb(sdl::pixelRow(frame, y)[x]);
+    return m_impl->backend->readPixel(x, y);
 }
 
 bool Renderer::saveScreenshot(const std::string& path) const {
-    if (IMG_SavePNG(m_impl->frame.get(), path.c_str()) != 0) {
+    const sdl::SurfacePtr frame = m_impl->backend->readFrame();
+    if (!frame) return false;
+    if (IMG_SavePNG(frame.get(), path.c_str()) != 0) {
         log("Renderer: cannot write the screenshot \"%s\": %s", path.c_str(), IMG_GetError());
         return false;
     }
@@ -520,7 +455,7 @@ bool Renderer::saveScreenshot(const std::string& path) const {
 }
 
 const RenderStats& Renderer::getLastFrameStats() const {
-    return m_impl->backend.stats;
+    return m_impl->backend->stats;
 }
 
 }  // namespace engine

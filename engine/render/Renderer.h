@@ -1,9 +1,11 @@
 // The renderer: draws the director's running scene, in the design space of its display
 // configuration, onto a frame of pixels. Main thread only.
 //
-// One software path draws every frame into an off-screen surface. Headless, that surface is the
-// output; with a window, each frame is then shown in it, stretched to the window. Screenshots and
-// readPixel read the surface, so a window and a headless run of the same scene give the same pixels.
+// Each frame is drawn into an off-screen frame of the design size by one of two backends: the
+// software one (a surface in memory; headless runs, screenshots and tests, the reference pixels)
+// or, in a window whose SDL renderer is a GPU one, the accelerated one (a texture on the GPU, the
+// same pictures up to the GPU's rounding). With a window, each frame is then shown in it,
+// stretched to the window. Screenshots and readPixel read the frame.
 //
 // The design area is stretched onto the frame by the display's policy: ExactFit fills the frame
 // (aspect not kept), ShowAll letter-boxes it.
@@ -26,8 +28,10 @@ public:
     static std::unique_ptr<Renderer> createHeadless();
     static std::unique_ptr<Renderer> createHeadless(int frameWidth, int frameHeight);
     // Shows each frame in the window `sdlWindow` (an SDL_Window*), which must outlive the renderer.
-    // Uses the window's SDL renderer if it has one, else makes one. The frame has the design size.
-    // Null when SDL cannot draw into the window (logged).
+    // Uses the window's SDL renderer if it has one (which must outlive the renderer too), else makes
+    // a software one. A GPU renderer that can draw into textures draws the frames itself
+    // (accelerated); any other shows software frames. The frame has the design size. Null when SDL
+    // cannot draw into the window (logged).
     static std::unique_ptr<Renderer> createForWindow(void* sdlWindow);
 
     ~Renderer();
@@ -50,6 +54,8 @@ public:
     bool setFrameSize(int width, int height);
     int getFrameWidth() const;
     int getFrameHeight() const;
+    // Whether the frames are drawn on the GPU.
+    bool isAccelerated() const;
     // What the frame shows where nothing is drawn; opaque black by default.
     void setClearColor(Color4B color);
     // Pictures stretched, faded or tinted are blended by the engine's own loop, several times

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/DisplayConfig.h"
 #include "engine/render/BlendCopy.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture.h"
@@ -37,7 +38,9 @@ inline Uint32* pixelRow(SDL_Surface& surface, int y) {
 // SDL frees a renderer's textures with it, so a texture copy may only be freed by us while its
 // renderer lives. Each renderer gets a serial that is never reused.
 uint64_t registerRenderer();
-void unregisterRenderer(uint64_t serial);
+// Before a renderer goes: the textures forget their copies for it (SDL frees them with the
+// renderer), or free them now when `freeCopies` (the renderer stays, its user goes).
+void unregisterRenderer(uint64_t serial, bool freeCopies = false);
 bool isRendererAlive(uint64_t serial);
 
 }  // namespace sdl
@@ -47,9 +50,15 @@ struct Texture::Native {
     // copy, this surface shows that copy's pixels instead of holding its own: one picture in
     // memory, not two. They are taken back before that renderer goes (sdl::unregisterRenderer).
     sdl::SurfacePtr surface;
-    SDL_Texture* copy = nullptr;
-    uint64_t copyRenderer = 0;  // the serial of the renderer that owns `copy`
-    bool sharesCopy = false;    // whether `surface` shows the pixels of `copy`
+    // The renderers' copies, made on first use: one of a software renderer, one of a GPU one (a
+    // window's, beside the software frames of screenshots and tests).
+    struct Copy {
+        SDL_Texture* texture = nullptr;
+        uint64_t renderer = 0;  // the serial of the renderer that owns `texture`
+    };
+    Copy software;
+    Copy accelerated;
+    bool sharesCopy = false;  // whether `surface` shows the pixels of the software copy
     // The textures that have a renderer's copy, linked, so that a renderer that goes can take
     // back the pixels its copies lent.
     Native* previousWithCopy = nullptr;
@@ -62,9 +71,9 @@ struct Texture::Native {
 
     // The renderer's copy of the pixels, made on first use; null when SDL cannot make one.
     SDL_Texture* textureFor(SDL_Renderer* renderer, uint64_t rendererSerial);
-    // The copy's renderer is about to go, and its copy with it: `surface` gets pixels of its own
-    // again if it showed the copy's.
-    void dropCopy();
+    // The renderer `rendererSerial` is about to go, and its copy with it (freed now when
+    // `freeCopy`): `surface` gets pixels of its own again if it showed the copy's.
+    void dropCopy(uint64_t rendererSerial, bool freeCopy);
 
     // The pixels with their clear and opaque runs, found on first use, for the engine's own blend
     // loop.
@@ -88,6 +97,9 @@ struct Texture::Native {
 private:
     // Makes a software renderer's copy and lets `surface` show its pixels; false when SDL cannot.
     SDL_Texture* makeSharedCopy(SDL_Renderer* renderer);
+    // Frees the copy (while its renderer lives) and forgets it.
+    void destroy(Copy& copy);
+    void forget(Copy& copy);
     void link();
     void unlink();
 };
@@ -108,10 +120,55 @@ struct DrawRecord {
     DrawnNode current;  // the node being drawn
 };
 
+// Where a frame is drawn: the pixels and the verbs that draw them, in output pixels (y down). Two
+// kinds: the software frame (a surface in memory drawn by SDL's software renderer and the engine's
+// own blend loops; headless runs, screenshots and tests take it as the reference) and the
+// accelerated one (a target texture of a GPU renderer of the window, drawn with SDL's blend modes
+// and vertex colours). The walk's state (transform, clips, the damaged part, what was drawn) is
+// the same for both and kept here; RenderContext decides what is drawn where, the backend draws it.
 struct RenderContext::Backend {
-    SDL_Renderer* renderer = nullptr;  // draws into `frame`
-    SDL_Surface* frame = nullptr;
-    uint64_t serial = 0;
+    virtual ~Backend() = default;
+    Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // ---- the frame
+    // A frame of `width` x `height` pixels of `clear`, in place of the last; false (logged) when
+    // the pixels cannot be had.
+    virtual bool makeFrame(int width, int height, Color4B clear) = 0;
+    virtual int frameWidth() const = 0;
+    virtual int frameHeight() const = 0;
+    // Whether it draws with a GPU.
+    virtual bool accelerated() const = 0;
+
+    // ---- drawing (between the walk's start and flush())
+    // Cuts what follows to `clip`, or to nothing less than the frame when null.
+    virtual void setClip(const SDL_Rect* clip) = 0;
+    // The whole frame, whatever the clip, or only `area`, becomes `colour`.
+    virtual void clear(Color4B colour, const SDL_Rect* area) = 0;
+    // The part `from` of a picture onto the axis-aligned `to`, multiplied by `tint`; opaque pixels
+    // at full opacity replace what is below (`opaque`), the others blend.
+    virtual void copy(Texture::Native& picture, const SDL_Rect& from, const SDL_Rect& to, Color4B tint,
+                      bool opaque) = 0;
+    // Two triangles (corners 0-1-2 and 0-2-3), textured when `picture` is given, tinted by the vertex
+    // colours; blended unless `opaque`.
+    virtual void quad(Texture::Native* picture, const SDL_Vertex (&corners)[4], bool opaque) = 0;
+    // Fills the axis-aligned `to` with `colour`, blended unless it is opaque.
+    virtual void fill(const SDL_Rect& to, Color4B colour) = 0;
+    // Everything drawn so far is in the frame.
+    virtual void flush() = 0;
+
+    // ---- the drawn frame
+    // A pixel of the frame, or all of them as a 32-bit ARGB surface; null (logged) when they
+    // cannot be read.
+    virtual Color4B readPixel(int x, int y) = 0;
+    virtual sdl::SurfacePtr readFrame() = 0;
+    // Shows the frame in the window, if there is one: only the rectangles `changed` where the
+    // window keeps what it showed, else all of it stretched by `policy`. `stale`: the window lost
+    // what it showed (cleared once it is shown whole).
+    virtual void present(const std::vector<SDL_Rect>& changed, ResolutionPolicy policy, bool& stale) = 0;
+
+    uint64_t serial = 0;  // of the SDL renderer that draws (sdl::registerRenderer)
     // The frame is cleared before the first drawing, unless that drawing covers it opaquely.
     Color4B clearColor;
     bool clearPending = false;
@@ -128,8 +185,28 @@ struct RenderContext::Backend {
     DrawRecord* record = nullptr;
     bool measuring = false;
     // Stretched, faded and tinted copies, and those of mostly opaque pictures, are blended by the
-    // engine's own loop (BlendCopy.h); off, SDL blends them too, for comparing the two.
+    // software frame's own loop (BlendCopy.h); off, SDL blends them too, for comparing the two.
     bool ownBlendLoop = true;
+
+    // Where drawing lands: inside the clips and the pixels being redrawn.
+    SDL_Rect drawClip() const;
 };
+
+namespace sdl {
+
+// A software frame, headless (no window) or shown in `window` through its renderer
+// `windowRenderer` (a software or a GPU one; the frame is uploaded to it).
+std::unique_ptr<RenderContext::Backend> makeSoftwareBackend(SDL_Window* window, SDL_Renderer* windowRenderer);
+// A frame drawn by `windowRenderer`, an accelerated renderer of a window that can draw into
+// textures, and shown in that window; null (logged) when it cannot.
+std::unique_ptr<RenderContext::Backend> makeAcceleratedBackend(SDL_Renderer* windowRenderer);
+// Two triangles (corners 0-1-2, 0-2-3) drawn by `renderer` (serial `serial`), textured with its
+// copy of `picture` when given, tinted by the vertex colours, blended unless `opaque`.
+void drawQuad(SDL_Renderer* renderer, uint64_t serial, Texture::Native* picture,
+              const SDL_Vertex (&corners)[4], bool opaque);
+// Where a frame of `frameWidth` x `frameHeight` shows in an output of `width` x `height`.
+SDL_FRect fitFrame(int frameWidth, int frameHeight, int width, int height, ResolutionPolicy policy);
+
+}  // namespace sdl
 
 }  // namespace engine

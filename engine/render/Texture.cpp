@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
@@ -51,10 +52,10 @@ uint64_t registerRenderer() {
     return serial;
 }
 
-void unregisterRenderer(uint64_t serial) {
+void unregisterRenderer(uint64_t serial, bool freeCopies) {
     for (Texture::Native* texture = g_withCopy; texture;) {
         Texture::Native* next = texture->nextWithCopy;
-        if (texture->copyRenderer == serial) texture->dropCopy();
+        texture->dropCopy(serial, freeCopies);
         texture = next;
     }
     std::replace(g_liveRenderers.begin(), g_liveRenderers.end(), serial, uint64_t{0});
@@ -257,15 +258,18 @@ Texture::Native::Native(sdl::SurfacePtr pixels) : surface(std::move(pixels)) {
 }
 
 Texture::Native::~Native() {
-    if (copy) {
-        unlink();
-        if (sdl::isRendererAlive(copyRenderer)) SDL_DestroyTexture(copy);
-        if (!sharesCopy) g_pixelBytes -= bytesOf(*surface);
+    for (Copy* copy : {&software, &accelerated}) {
+        if (!copy->texture) continue;
+        // The shared pixels go with the copy: the surface only showed them.
+        if (sdl::isRendererAlive(copy->renderer)) SDL_DestroyTexture(copy->texture);
+        if (copy != &software || !sharesCopy) g_pixelBytes -= bytesOf(*surface);
     }
+    unlink();
     g_pixelBytes -= bytesOf(*surface);
 }
 
 void Texture::Native::link() {
+    if (previousWithCopy || g_withCopy == this) return;  // already linked
     nextWithCopy = g_withCopy;
     if (g_withCopy) g_withCopy->previousWithCopy = this;
     g_withCopy = this;
@@ -278,10 +282,12 @@ void Texture::Native::unlink() {
     previousWithCopy = nextWithCopy = nullptr;
 }
 
-void Texture::Native::dropCopy() {
-    if (!copy) return;
-    unlink();
-    if (sharesCopy) {
+void Texture::Native::forget(Copy& copy) {
+    if (!copy.texture) {
+        copy.renderer = 0;
+        return;
+    }
+    if (&copy == &software && sharesCopy) {
         // The copy's pixels go with the renderer: the surface takes its own.
         sdl::SurfacePtr own(SDL_ConvertSurfaceFormat(surface.get(), sdl::kPixelFormat, 0));
         if (!own) {
@@ -295,9 +301,27 @@ void Texture::Native::dropCopy() {
         g_pixelBytes += bytesOf(*surface);
         sharesCopy = false;
     } else {
-        g_pixelBytes -= bytesOf(*surface);
+        g_pixelBytes -= bytesOf(*surface);  // the copy's own pixels
     }
-    copy = nullptr;
+    copy = {};
+    if (!software.texture && !accelerated.texture) unlink();
+}
+
+void Texture::Native::destroy(Copy& copy) {
+    SDL_Texture* texture = copy.texture;
+    const bool alive = texture && sdl::isRendererAlive(copy.renderer);
+    forget(copy);
+    if (alive) SDL_DestroyTexture(texture);
+}
+
+void Texture::Native::dropCopy(uint64_t rendererSerial, bool freeCopy) {
+    for (Copy* copy : {&software, &accelerated}) {
+        if (copy->renderer != rendererSerial) continue;
+        if (freeCopy)
+            destroy(*copy);
+        else
+            forget(*copy);
+    }
 }
 
 SDL_Texture* Texture::Native::makeSharedCopy(SDL_Renderer* renderer) {
@@ -331,26 +355,23 @@ SDL_Texture* Texture::Native::makeSharedCopy(SDL_Renderer* renderer) {
 }
 
 SDL_Texture* Texture::Native::textureFor(SDL_Renderer* renderer, uint64_t rendererSerial) {
+    const bool inSoftware = isSoftware(renderer);
+    Copy& copy = inSoftware ? software : accelerated;
     // A failed copy is not tried again for the same renderer: once logged is enough.
-    if (copyRenderer == rendererSerial) return copy;
-    if (copy) {
-        SDL_Texture* old = copy;
-        const bool alive = sdl::isRendererAlive(copyRenderer);
-        dropCopy();
-        if (alive) SDL_DestroyTexture(old);
+    if (copy.renderer == rendererSerial) return copy.texture;
+    destroy(copy);
+    copy.texture = inSoftware ? makeSharedCopy(renderer) : nullptr;
+    if (!copy.texture) {
+        copy.texture = SDL_CreateTextureFromSurface(renderer, surface.get());
+        if (copy.texture) g_pixelBytes += bytesOf(*surface);
     }
-    copy = isSoftware(renderer) ? makeSharedCopy(renderer) : nullptr;
-    if (!copy) {
-        copy = SDL_CreateTextureFromSurface(renderer, surface.get());
-        if (copy) g_pixelBytes += bytesOf(*surface);
-    }
-    copyRenderer = rendererSerial;
-    if (!copy) {
+    copy.renderer = rendererSerial;
+    if (!copy.texture) {
         log("Texture: the renderer cannot take a %dx%d texture: %s", surface->w, surface->h, SDL_GetError());
         return nullptr;
     }
     link();
-    return copy;
+    return copy.texture;
 }
 
 }  // namespace engine

@@ -221,12 +221,13 @@ TEST(BuildSettingsTest, TheDesktopHostsKeysAreOptionalAndReadWhenGiven) {
     EXPECT_EQ(absent.facebookTestId, "");
     EXPECT_EQ(absent.devServerHost, "");
     EXPECT_EQ(absent.smsGateway, "");
+    EXPECT_EQ(absent.renderer, "accelerated");
 
     BuildSettings given;
     ASSERT_TRUE(parseBuildSettings(goodSettingsWith(R"("facebookTestId": "100000000000001",
         "facebookTestAccessToken": "desktop-test-token", "facebookTestName": "Bạn Facebook",
         "facebookTestAvatarUrl": "http://127.0.0.1:18082/a.png", "devServerHost": "http://127.0.0.1:18082/",
-        "smsGateway": "http://127.0.0.1:18082/dev/sms")"),
+        "smsGateway": "http://127.0.0.1:18082/dev/sms", "renderer": "software")"),
                                    given, error))
         << error;
     EXPECT_EQ(given.facebookTestId, "100000000000001");
@@ -235,6 +236,7 @@ TEST(BuildSettingsTest, TheDesktopHostsKeysAreOptionalAndReadWhenGiven) {
     EXPECT_EQ(given.facebookTestAvatarUrl, "http://127.0.0.1:18082/a.png");
     EXPECT_EQ(given.devServerHost, "http://127.0.0.1:18082");
     EXPECT_EQ(given.smsGateway, "http://127.0.0.1:18082/dev/sms");
+    EXPECT_EQ(given.renderer, "software");
 }
 
 TEST(BuildSettingsTest, ShippedFileIsValid) {
@@ -269,6 +271,8 @@ TEST(BuildSettingsTest, BadFilesAreClearErrors) {
         {goodSettingsWith(R"("devServerHost": "127.0.0.1:18082")"), "devServerHost"},
         {goodSettingsWith(R"("smsGateway": "")"), "smsGateway"},
         {goodSettingsWith(R"("smsGateway": "9029")"), "smsGateway"},
+        {goodSettingsWith(R"("renderer": "vulkan")"), "renderer"},
+        {goodSettingsWith(R"("renderer": true)"), "renderer"},
     };
     for (const auto& c : cases) {
         BuildSettings s;

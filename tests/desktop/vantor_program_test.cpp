@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/desktop/FrameDifference.h"
+#include "tests/desktop/VirtualXServer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,7 +158,7 @@ TEST_F(VantorProgram, BadSettingsFileIsAClearErrorNotACrash) {
 }
 
 TEST_F(VantorProgram, BadCommandLineShowsTheUsage) {
-    for (const char* arguments : {"--no-such-option", "--seconds soon", "--script"}) {
+    for (const char* arguments : {"--no-such-option", "--seconds soon", "--script", "--renderer vulkan"}) {
         ProgramRun run = runVantor(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(contains(run.output, "usage: vantor")) << run.output;
@@ -269,73 +272,54 @@ TEST_F(VantorProgram, WaitsAreRealTimeByDefaultAndVirtualWithFast) {
 
 // ---- Under a real X server ----------------------------------------------------------------------
 
-// Xvfb on a display number it picks itself, for the life of the object.
-class VirtualXServer {
-public:
-    VirtualXServer() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // Xvfb writes the display number once it accepts connections.
-        std::string number;
-        char c;
-        while (read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (!number.empty()) m_display = ":" + number;
-    }
-    ~VirtualXServer() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    VirtualXServer(const VirtualXServer&) = delete;
-    VirtualXServer& operator=(const VirtualXServer&) = delete;
-
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
-bool xvfbInstalled() {
-    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
-
+// The window's frames come from the software renderer (the headless one's pixels, exactly) or from
+// the accelerated one (the GPU's, Mesa's software GL under Xvfb: within the accelerated renderer's
+// tolerance, see accelerated_renderer_test.cpp).
 TEST_F(VantorProgram, InARealXServerItOpensAWindowThatShowsWhatHeadlessDraws) {
-    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-    VirtualXServer server;
+    if (!testsupport::VirtualXServer::installed())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    testsupport::VirtualXServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-
-    ProgramRun windowed =
-        runVantor("--show-layout Gallery.csb --screenshot " + path("x.png") + " --seconds 1" + dataOption(),
-                  "DISPLAY=" + server.display() + " WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy");
-    ASSERT_EQ(windowed.status, 0) << windowed.output;
-    EXPECT_TRUE(contains(windowed.output, "exact fit, 60 Hz, window 1280x720")) << windowed.output;
-    EXPECT_GE(windowed.seconds, 1.0) << "--seconds 1 in a window runs in real time";
-
     ProgramRun headless =
         runVantor("--show-layout Gallery.csb --headless --screenshot " + path("h.png") + dataOption());
     ASSERT_EQ(headless.status, 0) << headless.output;
-
-    const Picture window = readPng(path("x.png"));
     const Picture alone = readPng(path("h.png"));
-    ASSERT_EQ(window.width, 1280);
-    ASSERT_EQ(window.height, 720);
-    ASSERT_EQ(alone.width, window.width);
-    EXPECT_GT(distinctColours(window), 1000u);
-    const size_t differing = differences(window, alone, 0, 0, 1280, 720);
-    std::printf("window and headless screenshots differ in %zu of %d pixels\n", differing, 1280 * 720);
-    EXPECT_EQ(differing, 0u);
+
+    const struct {
+        const char* renderer;
+        const char* says;
+        int tolerance;
+    } cases[] = {{"software", "frames drawn in software", 0},
+                 {"accelerated", "frames drawn on the GPU", testsupport::kGpuTolerance}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renderer);
+        ProgramRun windowed =
+            runVantor("--show-layout Gallery.csb --renderer " + std::string(c.renderer) + " --screenshot " +
+                          path("x.png") + " --seconds 1" + dataOption(),
+                      "DISPLAY=" + server.display() + " WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy");
+        ASSERT_EQ(windowed.status, 0) << windowed.output;
+        EXPECT_TRUE(contains(windowed.output, "exact fit, 60 Hz, window 1280x720")) << windowed.output;
+        EXPECT_GE(windowed.seconds, 1.0) << "--seconds 1 in a window runs in real time";
+        if (std::string(c.renderer) == "accelerated" && !contains(windowed.output, c.says)) {
+            std::printf("no GL context under Xvfb here; the accelerated case is not checked\n%s",
+                        windowed.output.c_str());
+            continue;
+        }
+        EXPECT_TRUE(contains(windowed.output, c.says)) << windowed.output;
+
+        const Picture window = readPng(path("x.png"));
+        ASSERT_EQ(window.width, 1280);
+        ASSERT_EQ(window.height, 720);
+        ASSERT_EQ(alone.width, window.width);
+        EXPECT_GT(distinctColours(window), 1000u);
+        const testsupport::FrameDifference apart = testsupport::compareFrames(
+            1280, 720, [&](int x, int y) { return window.at(x, y); },
+            [&](int x, int y) { return alone.at(x, y); }, c.tolerance, c.tolerance > 0);
+        std::printf("%s window and headless screenshots: %s\n", c.renderer, apart.describe().c_str());
+        EXPECT_LE(apart.overTolerance,
+                  c.tolerance ? 1280 * 720 / 5000 * testsupport::kGpuStrayPixelsPer5000 : 0)
+            << apart.describe();
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Screen : testsupport::ScreenTest {
     using ScreenTest::messageCount;
     using ScreenTest::messageTexts;
     using ScreenTest::tap;
+    using ScreenTest::waitForReplies;
     using ScreenTest::widget;
 };
 
