@@ -13,6 +13,10 @@
 // (the end-of-spin step), the spin button is pressed and the next result handed over; the frames up
 // to the next window are untimed too. Only the frames inside the windows count (manual time).
 //
+// The "Accelerated" cases draw the same frames with the accelerated renderer into a window on the
+// display of $DISPLAY (here Xvfb with Mesa's software GL: its "GPU" is a pool of CPU threads) and
+// present each; without a display or a GL context they are skipped with the reason.
+//
 // The "WithDiceGame" cases are the same mid-roll frames for a player logged in with the full lobby,
 // with the dice game (TaiXiu) open over the reels from the screen's mini-game launcher, its betting
 // countdown ticking and its dice rolling in the bowl through the window (its connection is never
@@ -29,7 +33,10 @@
 #include <utility>
 #include <vector>
 
+#include <SDL.h>
 #include <rapidjson/document.h>
+
+#include <cstdlib>
 
 #include "app/Events.h"
 #include "app/GameConfig.h"
@@ -84,9 +91,50 @@ constexpr Window kMidSummary{3.75, 4.25, 5.05};
 
 enum class Over { Nothing, DiceGame, ThreeGames };
 
+// A window whose frames the GPU draws, for the accelerated cases.
+class GpuWindow {
+public:
+    GpuWindow() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) throw std::runtime_error("no display (DISPLAY is not set)");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+        m_window = SDL_CreateWindow("bench_slot", 0, 0, 1280, 720, SDL_WINDOW_SHOWN);
+        if (m_window)
+            m_renderer =
+                SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!m_renderer) {
+            const std::string why = std::string("no GL context: ") + SDL_GetError();
+            close();
+            throw std::runtime_error(why);
+        }
+    }
+    ~GpuWindow() { close(); }
+    GpuWindow(const GpuWindow&) = delete;
+    GpuWindow& operator=(const GpuWindow&) = delete;
+
+    std::unique_ptr<engine::Renderer> renderer() {
+        auto made = engine::Renderer::createForWindow(m_window);
+        if (!made || !made->isAccelerated())
+            throw std::runtime_error("the window's frames are not drawn on the GPU");
+        return made;
+    }
+
+private:
+    void close() {
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_renderer = nullptr;
+        m_window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+};
+
 class SlotScreen {
 public:
-    SlotScreen(std::string result, Window window, Over over = Over::Nothing)
+    SlotScreen(std::string result, Window window, Over over = Over::Nothing, GpuWindow* gpu = nullptr)
         : m_window(window), m_over(over) {
         m_result.Parse(result.c_str(), result.size());
         if (m_result.HasParseError()) throw std::runtime_error("bench_slot: bad result object");
@@ -108,7 +156,7 @@ public:
         Director& director = Director::instance();
         director.reset();
         director.runWithScene(engine::Scene::create());
-        m_renderer = engine::Renderer::createHeadless();
+        m_renderer = gpu ? gpu->renderer() : engine::Renderer::createHeadless();
         if (!m_renderer) throw std::runtime_error("bench_slot: no headless renderer");
         auto scene = RodEvedLayer::createScene();
         director.pushScene(scene);
@@ -321,9 +369,10 @@ void runSteps(benchmark::State& state, const std::string& result, Window window,
     reportCounters(state, slot, false);
 }
 
-// The whole frame: the step, then the draw.
-void runFrames(benchmark::State& state, const std::string& result, Window window, Over over = Over::Nothing) {
-    SlotScreen slot(result, window, over);
+// The whole frame: the step, then the draw (and, in a window, showing it).
+void runFrames(benchmark::State& state, const std::string& result, Window window, Over over = Over::Nothing,
+               GpuWindow* gpu = nullptr) {
+    SlotScreen slot(result, window, over, gpu);
     FrameTimes times(state);
     for (auto _ : state) {
         slot.keepInWindow();
@@ -379,6 +428,29 @@ void BM_WinSummaryFrame(benchmark::State& state) {
     runFrames(state, threeLines(), kMidSummary);
 }
 
+// The accelerated renderer's frames, where a GL context can be had.
+void runAcceleratedFrames(benchmark::State& state, const std::string& result, Window window, Over over) {
+    std::unique_ptr<GpuWindow> gpu;
+    try {
+        gpu = std::make_unique<GpuWindow>();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    runFrames(state, result, window, over, gpu.get());
+}
+void BM_RollFrameAccelerated(benchmark::State& state) {
+    runAcceleratedFrames(state, noLines(), kMidRoll, Over::Nothing);
+}
+void BM_RollWithThreeGamesFrameAccelerated(benchmark::State& state) {
+    runAcceleratedFrames(state, noLines(), kMidRoll, Over::ThreeGames);
+}
+void BM_WinSummaryFrameAccelerated(benchmark::State& state) {
+    runAcceleratedFrames(state, threeLines(), kMidSummary, Over::Nothing);
+}
+
 // A fixed number of frames, whole windows of 30 (the untimed rest of each spin cycle would make a
 // timed run of the cheap steps last minutes). Times are the mean over the measured frames of a
 // repetition (the CPU column counts the untimed frames too: read the Time column); p50, p95 and max
@@ -403,6 +475,10 @@ void registerAll() {
         {"BM_RollWithThreeGamesFrame", BM_RollWithThreeGamesFrame, benchmark::kMillisecond, 10},
         {"BM_WinSummaryStep", BM_WinSummaryStep, benchmark::kMicrosecond, 100},
         {"BM_WinSummaryFrame", BM_WinSummaryFrame, benchmark::kMillisecond, 4},
+        {"BM_RollFrameAccelerated", BM_RollFrameAccelerated, benchmark::kMillisecond, 10},
+        {"BM_RollWithThreeGamesFrameAccelerated", BM_RollWithThreeGamesFrameAccelerated,
+         benchmark::kMillisecond, 10},
+        {"BM_WinSummaryFrameAccelerated", BM_WinSummaryFrameAccelerated, benchmark::kMillisecond, 4},
     };
     for (const Entry& entry : entries) {
         benchmark::RegisterBenchmark(entry.name, entry.function)
