@@ -73,8 +73,8 @@ bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string
         !readOptionalAddress(doc, "smsGateway", s.smsGateway, error) ||
         !readOptionalText(doc, "renderer", s.renderer, error))
         return false;
-    if (s.renderer != "accelerated" && s.renderer != "software") {
-        error = "\"renderer\" must be \"accelerated\" or \"software\"";
+    if (s.renderer != "auto" && s.renderer != "accelerated" && s.renderer != "software") {
+        error = "\"renderer\" must be \"auto\", \"accelerated\" or \"software\"";
         return false;
     }
     // Half an identity would be a login the server refuses, later and less clearly.

@@ -28,9 +28,10 @@ struct BuildSettings {
     std::string devServerHost;
     std::string smsGateway;
 
-    // Where a window's frames are drawn: "accelerated" (on the GPU where the platform has one;
-    // software otherwise) or "software". Optional, "accelerated" when absent.
-    std::string renderer = "accelerated";
+    // Where a window's frames are drawn: "auto" (on the GPU where the platform has one, in software
+    // otherwise), "accelerated" (on any GL the platform has, also a software rasterizer's) or
+    // "software". Optional, "auto" when absent.
+    std::string renderer = "auto";
 };
 
 // Parses a settings document. Returns false with a message telling what to fix when a key is

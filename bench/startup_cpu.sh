@@ -3,7 +3,8 @@
 # SECONDS in a window (under Xvfb on DISPLAY :99, started here if nobody serves it) and headless,
 # against a vantor-devserver of its own (free ports), with a cached configuration in the client's
 # data folder (a first run fills it), then again with the server stopped, so that the cached copy is
-# what the lobby applies. Per run: the start-up time the program logs ("first frame ... after
+# what the lobby applies. The window runs twice: --renderer accelerated (frames drawn by any GL, also
+# Mesa's software one), then the default (auto: on a GPU if there is one, else in software). Per run: the start-up time the program logs ("first frame ... after
 # exec"), user+system CPU seconds and peak RSS; then the medians of each mode.
 #   bench/startup_cpu.sh [BUILD_DIR (build/gcc-release)] [SECONDS (3)] [RUNS (3)] [CPU (none)]
 # CPU, when given, pins the program to that core (taskset -c).
@@ -58,7 +59,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)
 run() {
     local log="$work/run.log"
     env "$@" /usr/bin/time -f 'time %U %S %M' "${pin[@]}" "$build/vantor" --data "$work/data" \
-        --settings "$work/settings.json" --seconds "$seconds" ${headless:+--headless} >"$log" 2>&1 || {
+        --settings "$work/settings.json" --seconds "$seconds" ${headless:+--headless} \
+        ${renderer:+--renderer "$renderer"} >"$log" 2>&1 || {
         cat "$log" >&2
         return 1
     }
@@ -85,12 +87,14 @@ measure() {
 headless=1 run >/dev/null
 : >"$work/breakdown.log"
 echo "vantor start-up, $runs runs of $seconds s each (${build})"
-headless="" measure "window, server up" DISPLAY=$display
+headless="" renderer=accelerated measure "window (any GL), server up" DISPLAY=$display
+headless="" renderer="" measure "window (auto), server up" DISPLAY=$display
 headless=1 measure "headless, server up"
 kill -TERM "$devserver" 2>/dev/null
 wait "$devserver" 2>/dev/null || true
 devserver=""
-headless="" measure "window, cached copy" DISPLAY=$display
+headless="" renderer=accelerated measure "window (any GL), cached" DISPLAY=$display
+headless="" renderer="" measure "window (auto), cached copy" DISPLAY=$display
 headless=1 measure "headless, cached copy"
 echo "breakdowns:"
 sed 's/^/  /' "$work/breakdown.log"

@@ -6,7 +6,7 @@
 const char* const kUsage =
     "usage: vantor [--data DIR] [--settings FILE] [--assets DIR] [--headless] [--seconds S]\n"
     "              [--script FILE] [--fast] [--screenshot FILE] [--show-layout NAME]\n"
-    "              [--renderer accelerated|software]\n"
+    "              [--renderer auto|accelerated|software]\n"
     "  --data DIR          folder of the stored settings and the device key (default: the user's data "
     "folder)\n"
     "  --settings FILE     build settings file replacing the shipped assets/settings.json\n"
@@ -17,8 +17,9 @@ const char* const kUsage =
     "  --fast              headless: game time is virtual and runs as fast as the network allows\n"
     "  --screenshot FILE   at the end (after start-up, the script and --seconds) write a PNG, then exit\n"
     "  --show-layout NAME  show the layout NAME (e.g. Gallery.csb) instead of the game\n"
-    "  --renderer KIND     a window's frames drawn on the GPU (accelerated, where one can be had) or in\n"
-    "                      software; default: the build settings' \"renderer\" (accelerated)\n";
+    "  --renderer KIND     where a window's frames are drawn: auto (on the GPU if there is one, else in\n"
+    "                      software), accelerated (on any GL, also Mesa's software one) or software;\n"
+    "                      default: the build settings' \"renderer\" (auto)\n";
 
 namespace {
 
@@ -63,8 +64,9 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(options.layoutName)) return false;
         } else if (arg == "--renderer") {
             if (!value(options.renderer)) return false;
-            if (options.renderer != "accelerated" && options.renderer != "software") {
-                error = "--renderer needs accelerated or software";
+            if (options.renderer != "auto" && options.renderer != "accelerated" &&
+                options.renderer != "software") {
+                error = "--renderer needs auto, accelerated or software";
                 return false;
             }
         } else if (arg == "--headless") {

@@ -13,7 +13,7 @@ struct Options {
     std::string scriptFile;
     bool fast = false;
     std::string layoutName;  // --show-layout
-    std::string renderer;    // --renderer: "accelerated" or "software"; empty: the build setting's
+    std::string renderer;    // --renderer: "auto", "accelerated" or "software"; empty: the build setting's
 };
 
 extern const char* const kUsage;

@@ -177,7 +177,9 @@ int Program::startUp() {
     // The frame has the design size the game just set up, so the renderer comes after launch.
     if (m_windowed) {
         const std::string& kind = m_options.renderer.empty() ? buildSettings().renderer : m_options.renderer;
-        m_renderer = m_platform.createRenderer(kind == "accelerated");
+        m_renderer = m_platform.createRenderer(kind == "software"      ? SdlPlatform::FramesOn::Software
+                                               : kind == "accelerated" ? SdlPlatform::FramesOn::AnyGl
+                                                                       : SdlPlatform::FramesOn::Gpu);
         if (!m_renderer) {
             engine::log("vantor: cannot draw in the window; running headless");
             m_platform.shutdown();

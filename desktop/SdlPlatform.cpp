@@ -38,6 +38,22 @@ SDL_Window* windowOf(void* window) {
     return static_cast<SDL_Window*>(window);
 }
 
+// The GL_RENDERER text of the current GL context (of the window's GL renderer); empty without one.
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Mesa's rasterizers that run on the CPU.
+bool isSoftwareRasterizer(const std::string& glRenderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+        if (glRenderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
 // A sanitized build's leak checker names the library of each allocation; one unloaded by then is
 // unknown and cannot be told from ours. The GL drivers loaded stay loaded to the end.
 void keepGraphicsDrivers() {
@@ -103,14 +119,21 @@ void SdlPlatform::setKeepScreenAwake(bool keepAwake) {
         SDL_EnableScreenSaver();
 }
 
-std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer(bool accelerated) {
+std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer(FramesOn on) {
     if (!m_window) return nullptr;
-    if (accelerated && !SDL_GetRenderer(windowOf(m_window))) {
+    if (on != FramesOn::Software && !SDL_GetRenderer(windowOf(m_window))) {
         m_renderer =
             SDL_CreateRenderer(windowOf(m_window), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         keepGraphicsDrivers();
-        if (!m_renderer)
-            engine::log("vantor: no GPU renderer for the window (%s); drawing in software", SDL_GetError());
+        if (!m_renderer) {
+            engine::log("vantor: no GL renderer for the window (%s); frames drawn in software",
+                        SDL_GetError());
+        } else if (const std::string gl = glRendererName(); on == FramesOn::Gpu && isSoftwareRasterizer(gl)) {
+            // Its "GPU" is the CPU: several times the software frame's cost, in CPU and memory.
+            engine::log("vantor: the GL is a software rasterizer (%s); frames drawn in software", gl.c_str());
+            SDL_DestroyRenderer(static_cast<SDL_Renderer*>(m_renderer));
+            m_renderer = nullptr;
+        }
     }
     if (!SDL_GetRenderer(windowOf(m_window)))
         m_renderer = SDL_CreateRenderer(windowOf(m_window), -1, SDL_RENDERER_SOFTWARE);
@@ -118,8 +141,10 @@ std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer(bool accelerated) 
     if (renderer) {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(SDL_GetRenderer(windowOf(m_window)), &info);
-        engine::log("vantor: frames drawn %s (%s)", renderer->isAccelerated() ? "on the GPU" : "in software",
-                    info.name ? info.name : "?");
+        const std::string gl = renderer->isAccelerated() ? ", " + glRendererName() : "";
+        engine::log("vantor: frames drawn %s (%s%s)",
+                    renderer->isAccelerated() ? "on the GPU" : "in software", info.name ? info.name : "?",
+                    gl.c_str());
     }
     return renderer;
 }

@@ -42,10 +42,13 @@ public:
     bool init(const std::string& title, int width, int height, std::string& reason);
     void shutdown();
     bool hasWindow() const { return m_window != nullptr; }
-    // The renderer that shows its frames in the window, drawing them on the GPU when `accelerated`
-    // and SDL has a GPU renderer for the window (else in software, logged); null (logged) when SDL
-    // cannot draw there. Must be destroyed before shutdown().
-    std::unique_ptr<engine::Renderer> createRenderer(bool accelerated);
+    // Where the window's frames are drawn: on the GPU if the machine has one (a GL that is not a
+    // software rasterizer), on any GL (Mesa's software rasterizers too: for tests), or in software.
+    enum class FramesOn { Gpu, AnyGl, Software };
+    // The renderer that shows its frames in the window, drawn where `on` says when SDL can (else
+    // in software, logged); null (logged) when SDL cannot draw there. Must be destroyed before
+    // shutdown().
+    std::unique_ptr<engine::Renderer> createRenderer(FramesOn on);
     engine::Size windowSize() const;
 
     // Hands every event that arrived since the last call to `handle`.

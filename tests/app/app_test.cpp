@@ -221,7 +221,7 @@ TEST(BuildSettingsTest, TheDesktopHostsKeysAreOptionalAndReadWhenGiven) {
     EXPECT_EQ(absent.facebookTestId, "");
     EXPECT_EQ(absent.devServerHost, "");
     EXPECT_EQ(absent.smsGateway, "");
-    EXPECT_EQ(absent.renderer, "accelerated");
+    EXPECT_EQ(absent.renderer, "auto");
 
     BuildSettings given;
     ASSERT_TRUE(parseBuildSettings(goodSettingsWith(R"("facebookTestId": "100000000000001",

@@ -42,7 +42,7 @@ public:
         unsetenv("WAYLAND_DISPLAY");
         std::string reason;
         if (!m_platform.init("accelerated renderer test", 1280, 720, reason)) return reason;
-        gpu = m_platform.createRenderer(true);
+        gpu = m_platform.createRenderer(SdlPlatform::FramesOn::AnyGl);
         if (!gpu || !gpu->isAccelerated()) return "no GL context can be had on this machine's X server";
         software = engine::Renderer::createHeadless();
         return software ? "" : "no headless renderer";

@@ -285,27 +285,28 @@ TEST_F(VantorProgram, InARealXServerItOpensAWindowThatShowsWhatHeadlessDraws) {
     ASSERT_EQ(headless.status, 0) << headless.output;
     const Picture alone = readPng(path("h.png"));
 
-    const struct {
-        const char* renderer;
-        const char* says;
-        int tolerance;
-    } cases[] = {{"software", "frames drawn in software", 0},
-                 {"accelerated", "frames drawn on the GPU", testsupport::kGpuTolerance}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.renderer);
+    // "auto" draws on the GPU only where the GL is not a software rasterizer (not under Xvfb, unless
+    // the machine's X server has a GPU): either way, it says which.
+    for (const char* renderer : {"software", "accelerated", "auto"}) {
+        SCOPED_TRACE(renderer);
         ProgramRun windowed =
-            runVantor("--show-layout Gallery.csb --renderer " + std::string(c.renderer) + " --screenshot " +
+            runVantor("--show-layout Gallery.csb --renderer " + std::string(renderer) + " --screenshot " +
                           path("x.png") + " --seconds 1" + dataOption(),
                       "DISPLAY=" + server.display() + " WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy");
         ASSERT_EQ(windowed.status, 0) << windowed.output;
         EXPECT_TRUE(contains(windowed.output, "exact fit, 60 Hz, window 1280x720")) << windowed.output;
         EXPECT_GE(windowed.seconds, 1.0) << "--seconds 1 in a window runs in real time";
-        if (std::string(c.renderer) == "accelerated" && !contains(windowed.output, c.says)) {
+        const bool onGpu = contains(windowed.output, "frames drawn on the GPU");
+        EXPECT_NE(onGpu, contains(windowed.output, "frames drawn in software")) << windowed.output;
+        if (std::string(renderer) == "software") EXPECT_FALSE(onGpu) << windowed.output;
+        if (std::string(renderer) == "accelerated" && !onGpu) {
             std::printf("no GL context under Xvfb here; the accelerated case is not checked\n%s",
                         windowed.output.c_str());
             continue;
         }
-        EXPECT_TRUE(contains(windowed.output, c.says)) << windowed.output;
+        if (std::string(renderer) == "auto" && contains(windowed.output, "software rasterizer"))
+            EXPECT_FALSE(onGpu) << windowed.output;
+        const int tolerance = onGpu ? testsupport::kGpuTolerance : 0;
 
         const Picture window = readPng(path("x.png"));
         ASSERT_EQ(window.width, 1280);
@@ -314,10 +315,9 @@ TEST_F(VantorProgram, InARealXServerItOpensAWindowThatShowsWhatHeadlessDraws) {
         EXPECT_GT(distinctColours(window), 1000u);
         const testsupport::FrameDifference apart = testsupport::compareFrames(
             1280, 720, [&](int x, int y) { return window.at(x, y); },
-            [&](int x, int y) { return alone.at(x, y); }, c.tolerance, c.tolerance > 0);
-        std::printf("%s window and headless screenshots: %s\n", c.renderer, apart.describe().c_str());
-        EXPECT_LE(apart.overTolerance,
-                  c.tolerance ? 1280 * 720 / 5000 * testsupport::kGpuStrayPixelsPer5000 : 0)
+            [&](int x, int y) { return alone.at(x, y); }, tolerance, onGpu);
+        std::printf("%s window and headless screenshots: %s\n", renderer, apart.describe().c_str());
+        EXPECT_LE(apart.overTolerance, onGpu ? 1280 * 720 / 5000 * testsupport::kGpuStrayPixelsPer5000 : 0)
             << apart.describe();
     }
 }
