@@ -4,8 +4,9 @@
 # against a vantor-devserver of its own (free ports), with a cached configuration in the client's
 # data folder (a first run fills it), then again with the server stopped, so that the cached copy is
 # what the lobby applies. The window runs twice: --renderer accelerated (frames drawn by any GL, also
-# Mesa's software one), then the default (auto: on a GPU if there is one, else in software). Per run: the start-up time the program logs ("first frame ... after
-# exec"), user+system CPU seconds and peak RSS; then the medians of each mode.
+# Mesa's software one), then the default (auto: on a GPU if there is one, else in software). Per
+# run: the start-up time the program logs ("first frame ... after exec"), user+system CPU seconds
+# and peak RSS; then the medians of each mode.
 #   bench/startup_cpu.sh [BUILD_DIR (build/gcc-release)] [SECONDS (3)] [RUNS (3)] [CPU (none)]
 # CPU, when given, pins the program to that core (taskset -c).
 set -euo pipefail
