@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <utility>
 
@@ -32,6 +33,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/NetworkActivity.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/StoredSettings.h"
@@ -99,6 +101,7 @@ int Program::run() {
     frame(0);
     m_startup.mark("first frame");
     engine::log("vantor: %s", m_startup.summary().c_str());
+    keepFirstScreenPictures();
     // What the first frame did not need: the sound device, and the settings written meanwhile.
     m_audio->install();
 
@@ -138,6 +141,7 @@ int Program::startUp() {
     }
     // The frame loop never waits for the disk: the settings' thread commits what the game sets.
     engine::StoredSettings::instance().setWritingBehind(true);
+    decodeFirstScreenPictures();
     m_startup.mark("data");
 
     if (!m_options.headless) m_windowed = openWindow();
@@ -209,6 +213,48 @@ int Program::startUp() {
     return 0;
 }
 
+// ---- The first screen's pictures, decoded ahead ------------------------------------------------------
+// The pictures the game's first frame decoded are noted in the data folder; the next start decodes
+// them on worker threads while the window opens and the first screen is built.
+
+namespace {
+
+std::filesystem::path firstScreenPicturesFile(const std::string& dataDir) {
+    return std::filesystem::path(dataDir) / "first-screen-pictures.txt";
+}
+
+}  // namespace
+
+void Program::decodeFirstScreenPictures() {
+    // Only the game's own first screen is noted: a layout shown for review is another.
+    if (!m_options.layoutName.empty()) return;
+    std::ifstream in(firstScreenPicturesFile(m_options.dataDir));
+    for (std::string name; std::getline(in, name);)
+        if (!name.empty()) m_firstScreenPictures.push_back(name);
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    if (!m_firstScreenPictures.empty())
+        engine::Texture::prefetch(m_firstScreenPictures, int(std::min(cores - 1, 3u)));
+    engine::Texture::noteLoads(true);
+}
+
+void Program::keepFirstScreenPictures() {
+    if (!m_options.layoutName.empty()) return;
+    engine::Texture::noteLoads(false);
+    engine::Texture::endPrefetch();
+    const std::vector<std::string> noted = engine::Texture::notedLoads();
+    if (noted == m_firstScreenPictures) return;
+    const std::filesystem::path file = firstScreenPicturesFile(m_options.dataDir);
+    const std::filesystem::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        for (const std::string& name : noted)
+            out << name << '\n';
+        if (!out) return;  // next time, then
+    }
+    std::error_code ignored;
+    std::filesystem::rename(part, file, ignored);
+}
+
 bool Program::openWindow() {
     const engine::Size design = AppDelegate::displaySetup().designSize;
     std::string reason;
@@ -218,6 +264,8 @@ bool Program::openWindow() {
 }
 
 void Program::shutDown() {
+    // Workers still decoding ahead (a start that failed) end before anything they use.
+    engine::Texture::endPrefetch();
     if (!m_app) {
         m_platform.shutdown();
         return;

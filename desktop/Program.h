@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/InputRouter.h"
 #include "desktop/Options.h"
@@ -41,6 +42,10 @@ private:
     int startUp();
     void shutDown();
     bool openWindow();
+    // The pictures the game's first screen decoded at the last start, decoded ahead now; and those
+    // of this start, noted for the next.
+    void decodeFirstScreenPictures();
+    void keepFirstScreenPictures();
     // Before launch: the first scene may play music and talk to the host.
     void installHost();
     // Once it is known whether there is a window to open pages from.
@@ -61,6 +66,7 @@ private:
     SdlPlatform m_platform;
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<engine::Renderer> m_renderer;
+    std::vector<std::string> m_firstScreenPictures;
     std::unique_ptr<InputRouter> m_input;  // with a window only
     std::unique_ptr<AudioStart> m_audio;   // until shut-down
     bool m_windowed = false;

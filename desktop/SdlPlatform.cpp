@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
@@ -45,6 +46,14 @@ std::string glRendererName() {
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
     return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether the machine shows a GPU to its programs: a DRM render node, or NVIDIA's own devices.
+bool hasGpuDevice() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return std::filesystem::exists("/dev/nvidia0", ignored);
 }
 
 // Mesa's rasterizers that run on the CPU.
@@ -121,6 +130,11 @@ void SdlPlatform::setKeepScreenAwake(bool keepAwake) {
 
 std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer(FramesOn on) {
     if (!m_window) return nullptr;
+    if (on == FramesOn::Gpu && !hasGpuDevice()) {
+        // Loading a GL only to find it draws on the CPU costs tens of milliseconds and of MiB.
+        engine::log("vantor: no GPU device; frames drawn in software");
+        on = FramesOn::Software;
+    }
     if (on != FramesOn::Software && !SDL_GetRenderer(windowOf(m_window))) {
         m_renderer =
             SDL_CreateRenderer(windowOf(m_window), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);

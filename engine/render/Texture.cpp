@@ -9,8 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/base/Assets.h"
 #include "engine/base/Log.h"
@@ -161,7 +168,156 @@ Texture::Texture(Key, std::unique_ptr<Native> native) : m_native(std::move(nativ
 
 Texture::~Texture() = default;
 
+namespace {
+
+// The 32-bit ARGB pixels of PNG or JPEG bytes; null when they are not such an image of a sane size.
+// `problem` says why (for the log); any thread.
+sdl::SurfacePtr decodeImage(std::string_view bytes, const std::string& what, std::string& problem) {
+    const ImageHeader header = readImageHeader(bytes);
+    if (header.kind == ImageKind::None) {
+        problem =
+            "\"" + what + "\" is neither a PNG nor a JPEG image (" + std::to_string(bytes.size()) + " bytes)";
+        return nullptr;
+    }
+    if (header.width == 0 || header.height == 0 || header.width > Texture::kMaxSide ||
+        header.height > Texture::kMaxSide) {
+        problem = "\"" + what + "\" claims " + std::to_string(header.width) + "x" +
+                  std::to_string(header.height) + " pixels; refused (at most " +
+                  std::to_string(Texture::kMaxSide) + " a side)";
+        return nullptr;
+    }
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        problem = "\"" + what + "\" is too large (" + std::to_string(bytes.size()) + " bytes)";
+        return nullptr;
+    }
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    sdl::SurfacePtr decoded(IMG_LoadTyped_RW(source, 1, header.kind == ImageKind::Png ? "PNG" : "JPG"));
+    if (!decoded) {
+        problem = "cannot decode \"" + what + "\": " + IMG_GetError();
+        return nullptr;
+    }
+    sdl::SurfacePtr pixels(SDL_ConvertSurfaceFormat(decoded.get(), sdl::kPixelFormat, 0));
+    if (!pixels) problem = "cannot convert \"" + what + "\": " + SDL_GetError();
+    return pixels;
+}
+
+// ---- Decoding ahead (Texture::prefetch) -------------------------------------------------------------
+
+struct Prefetch {
+    enum class State { Queued, Decoding, Done };
+    struct Entry {
+        State state = State::Queued;
+        sdl::SurfacePtr pixels;  // once done; null when the worker could not decode it
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::unordered_map<std::string, Entry> entries;
+    std::deque<std::string> queue;
+    std::vector<std::thread> workers;
+    bool stopping = false;
+
+    void work() {
+        std::unique_lock lock(mutex);
+        while (!stopping && !queue.empty()) {
+            const std::string name = std::move(queue.front());
+            queue.pop_front();
+            auto found = entries.find(name);
+            if (found == entries.end()) continue;  // the main thread took it
+            Entry& entry = found->second;
+            entry.state = State::Decoding;
+            lock.unlock();
+            std::string problem;
+            const auto bytes = Assets::read(name);
+            sdl::SurfacePtr pixels = bytes ? decodeImage(*bytes, name, problem) : nullptr;
+            lock.lock();
+            entry.pixels = std::move(pixels);
+            entry.state = State::Done;
+            changed.notify_all();
+        }
+    }
+
+    // The decoded pixels of `name` if it is (or is being) decoded ahead; null to decode it here.
+    sdl::SurfacePtr take(const std::string& name) {
+        std::unique_lock lock(mutex);
+        auto it = entries.find(name);
+        if (it == entries.end()) return nullptr;
+        if (it->second.state == State::Queued) {
+            entries.erase(it);  // not started: quicker here than after the queue
+            return nullptr;
+        }
+        changed.wait(lock, [&] { return it->second.state == State::Done; });
+        sdl::SurfacePtr pixels = std::move(it->second.pixels);
+        entries.erase(it);
+        return pixels;
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+        entries.clear();
+        queue.clear();
+        stopping = false;
+    }
+};
+
+Prefetch& prefetched() {
+    static Prefetch* instance = new Prefetch;  // never destroyed: workers never outlive endPrefetch
+    return *instance;
+}
+
+bool g_noting = false;
+std::vector<std::string> g_noted;
+std::unordered_set<std::string> g_notedNames;
+
+bool isPlainAssetName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return false;
+    for (size_t at = 0; at <= name.size();) {
+        const size_t end = std::min(name.find('/', at), name.size());
+        if (name.compare(at, end - at, "..") == 0) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Texture::prefetch(const std::vector<std::string>& names, int threads) {
+    endPrefetch();
+    initImageLibrary();
+    Prefetch& ahead = prefetched();
+    for (const std::string& name : names) {
+        if (!isPlainAssetName(name) || ahead.entries.count(name)) continue;
+        ahead.entries.emplace(name, Prefetch::Entry{});
+        ahead.queue.push_back(name);
+    }
+    const int count = std::clamp(threads, 1, 8);
+    for (int i = 0; i < count && !ahead.queue.empty(); ++i)
+        ahead.workers.emplace_back([&ahead] { ahead.work(); });
+}
+
+void Texture::endPrefetch() {
+    prefetched().stop();
+}
+
+void Texture::noteLoads(bool on) {
+    g_noting = on;
+}
+
+std::vector<std::string> Texture::notedLoads() {
+    g_notedNames.clear();
+    return std::exchange(g_noted, {});
+}
+
 std::shared_ptr<Texture> Texture::createFromFile(const std::string& name) {
+    if (g_noting && g_notedNames.insert(name).second) g_noted.push_back(name);
+    if (sdl::SurfacePtr pixels = prefetched().take(name))
+        return std::make_shared<Texture>(Key{}, std::make_unique<Native>(std::move(pixels)));
     const auto bytes = Assets::read(name);
     if (!bytes) {
         log("Texture: cannot open \"%s\" (%s); is the asset root set and the asset generated?", name.c_str(),
@@ -172,30 +328,11 @@ std::shared_ptr<Texture> Texture::createFromFile(const std::string& name) {
 }
 
 std::shared_ptr<Texture> Texture::createFromImageBytes(std::string_view bytes, const std::string& what) {
-    const ImageHeader header = readImageHeader(bytes);
-    if (header.kind == ImageKind::None) {
-        log("Texture: \"%s\" is neither a PNG nor a JPEG image (%zu bytes)", what.c_str(), bytes.size());
-        return nullptr;
-    }
-    if (header.width == 0 || header.height == 0 || header.width > kMaxSide || header.height > kMaxSide) {
-        log("Texture: \"%s\" claims %ux%u pixels; refused (at most %d a side)", what.c_str(), header.width,
-            header.height, kMaxSide);
-        return nullptr;
-    }
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
-        log("Texture: \"%s\" is too large (%zu bytes)", what.c_str(), bytes.size());
-        return nullptr;
-    }
     initImageLibrary();
-    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    sdl::SurfacePtr decoded(IMG_LoadTyped_RW(source, 1, header.kind == ImageKind::Png ? "PNG" : "JPG"));
-    if (!decoded) {
-        log("Texture: cannot decode \"%s\": %s", what.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    sdl::SurfacePtr pixels(SDL_ConvertSurfaceFormat(decoded.get(), sdl::kPixelFormat, 0));
+    std::string problem;
+    sdl::SurfacePtr pixels = decodeImage(bytes, what, problem);
     if (!pixels) {
-        log("Texture: cannot convert \"%s\": %s", what.c_str(), SDL_GetError());
+        log("Texture: %s", problem.c_str());
         return nullptr;
     }
     return std::make_shared<Texture>(Key{}, std::make_unique<Native>(std::move(pixels)));

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/Types.h"
 
@@ -41,6 +42,18 @@ public:
     // The pixel bytes held by all live textures, with the renderers' copies that are not shared
     // with them: what the pictures cost in memory.
     static size_t pixelBytes();
+
+    // Decoding ahead, for start-up: the image files named are read and decoded on `threads` worker
+    // threads from now on, while the main thread goes on; createFromFile then takes a file's pixels
+    // from them (waiting for one being decoded, decoding one not yet started itself). Names that
+    // are not plain asset names (absolute, or with a ".." part) are left out. endPrefetch() stops
+    // the workers and drops the pixels nobody asked for. Main thread only.
+    static void prefetch(const std::vector<std::string>& names, int threads);
+    static void endPrefetch();
+    // While on, the names of the image files createFromFile decodes are noted, in order, once each:
+    // what a screen needs, for prefetch() at the next start. Off hands them over and forgets them.
+    static void noteLoads(bool on);
+    static std::vector<std::string> notedLoads();
 
     // Only the create functions can make the key.
     Texture(Key, std::unique_ptr<Native> native);

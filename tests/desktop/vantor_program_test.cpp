@@ -298,14 +298,17 @@ TEST_F(VantorProgram, InARealXServerItOpensAWindowThatShowsWhatHeadlessDraws) {
         EXPECT_GE(windowed.seconds, 1.0) << "--seconds 1 in a window runs in real time";
         const bool onGpu = contains(windowed.output, "frames drawn on the GPU");
         EXPECT_NE(onGpu, contains(windowed.output, "frames drawn in software")) << windowed.output;
-        if (std::string(renderer) == "software") EXPECT_FALSE(onGpu) << windowed.output;
+        if (std::string(renderer) == "software") {
+            EXPECT_FALSE(onGpu) << windowed.output;
+        }
         if (std::string(renderer) == "accelerated" && !onGpu) {
             std::printf("no GL context under Xvfb here; the accelerated case is not checked\n%s",
                         windowed.output.c_str());
             continue;
         }
-        if (std::string(renderer) == "auto" && contains(windowed.output, "software rasterizer"))
+        if (std::string(renderer) == "auto" && contains(windowed.output, "software rasterizer")) {
             EXPECT_FALSE(onGpu) << windowed.output;
+        }
         const int tolerance = onGpu ? testsupport::kGpuTolerance : 0;
 
         const Picture window = readPng(path("x.png"));

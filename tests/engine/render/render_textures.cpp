@@ -158,6 +158,59 @@ TEST(TextureCacheTest, FilesAreLoadedOnceByName) {
     EXPECT_EQ(cache.getTexture(folder.file("a.png")), nullptr);
 }
 
+// ---- Decoding ahead --------------------------------------------------------------------------------------
+
+// Pictures decoded ahead are the pictures decoded on the spot, whether the worker had finished,
+// was decoding or had not begun one when it was asked for; a missing file fails as it would, and
+// the names asked for are noted once each, in order.
+TEST(TexturePrefetch, GivesThePicturesDecodingWouldAndNotesWhatWasAskedFor) {
+    TempFolder folder;
+    Assets::setRoot(folder.path());
+    std::vector<std::string> names;
+    for (int i = 0; i < 24; ++i) {
+        names.push_back("p" + std::to_string(i) + ".png");
+        ASSERT_TRUE(writePng(folder.file(names.back()), 40 + 7 * i, 30 + 5 * i, [i](int x, int y) {
+            return Color4B{static_cast<uint8_t>(x * 3 + i), static_cast<uint8_t>(y * 5),
+                           static_cast<uint8_t>(i * 9), static_cast<uint8_t>(255 - (x + y) % 200)};
+        }));
+    }
+    std::vector<std::string> ahead = names;
+    ahead.insert(ahead.end(), {"missing.png", "../p1.png", "/etc/passwd", "a/../p2.png"});
+    LogLines log;
+    Texture::noteLoads(true);
+    Texture::prefetch(ahead, 3);
+    std::vector<std::string> asked(names.rbegin(), names.rend());
+    asked.push_back("missing.png");
+    for (const std::string& name : asked) {
+        SCOPED_TRACE(name);
+        auto texture = Texture::createFromFile(name);
+        if (name == "missing.png") {
+            EXPECT_EQ(texture, nullptr);
+            continue;
+        }
+        ASSERT_NE(texture, nullptr);
+        auto reference = Texture::createFromImageBytes(readBytes(folder.file(name)), name);
+        ASSERT_EQ(texture->getPixelsWide(), reference->getPixelsWide());
+        ASSERT_EQ(texture->getPixelsHigh(), reference->getPixelsHigh());
+        EXPECT_EQ(texture->hasTransparency(), reference->hasTransparency());
+        for (int y = 0; y < reference->getPixelsHigh(); ++y)
+            for (int x = 0; x < reference->getPixelsWide(); ++x)
+                ASSERT_EQ(texture->getPixel(x, y), reference->getPixel(x, y)) << x << ", " << y;
+    }
+    Texture::createFromFile(names.front());  // again: noted once
+    Texture::noteLoads(false);
+    Texture::endPrefetch();
+    EXPECT_EQ(Texture::notedLoads(), asked);
+    EXPECT_TRUE(Texture::notedLoads().empty()) << "handed over once";
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+        return line.find("missing.png") != std::string::npos;
+    }));
+    // After the end nothing is held ahead: a file changed since is read anew.
+    ASSERT_TRUE(writePng(folder.file(names[3]), 2, 2, gradient));
+    EXPECT_EQ(Texture::createFromFile(names[3])->getPixelsWide(), 2);
+    Assets::setRoot("");
+}
+
 // ---- Atlases ---------------------------------------------------------------------------------------------
 
 std::string atlasJson(const std::string& frames, const std::string& format = "vantor-atlas/1",
