@@ -5,7 +5,7 @@
 
 const char* const kUsage =
     "usage: vantor [--data DIR] [--settings FILE] [--assets DIR] [--headless] [--seconds S]\n"
-    "              [--script FILE] [--fast] [--screenshot FILE] [--show-layout NAME]\n"
+    "              [--script FILE] [--fast] [--screenshot FILE] [--show-layout NAME] [--help]\n"
     "  --data DIR          folder of the stored settings and the device key (default: the user's data "
     "folder)\n"
     "  --settings FILE     build settings file replacing the shipped assets/settings.json\n"
@@ -15,7 +15,8 @@ const char* const kUsage =
     "  --script FILE       drive the game from a script (see README), then exit: 0 when it passed\n"
     "  --fast              headless: game time is virtual and runs as fast as the network allows\n"
     "  --screenshot FILE   at the end (after start-up, the script and --seconds) write a PNG, then exit\n"
-    "  --show-layout NAME  show the layout NAME (e.g. Gallery.csb) instead of the game\n";
+    "  --show-layout NAME  show the layout NAME (e.g. Gallery.csb) instead of the game\n"
+    "  --help              this text\n";
 
 namespace {
 
