@@ -206,7 +206,8 @@ void ListView::scrollTo(float offset, double seconds, bool attenuated) {
 }
 
 void ListView::fling(float speed) {
-    if (std::fabs(speed) < kFlingSpeed) return;
+    // A list shorter than its view does not move, not even to bounce.
+    if (std::fabs(speed) < kFlingSpeed || getMaxScrollOffset() <= 0) return;
     m_fling.start(m_offset, std::clamp(speed, -kFastestFling, kFastestFling), 0, getMaxScrollOffset());
     // A timer never outlives its node, so capturing `this` is safe.
     schedule(

@@ -116,6 +116,12 @@ TEST_F(ListViewTest, ScrollingAShortListDoesNothing) {
     fill(2);
     list->scrollToBottom(0, false);
     EXPECT_EQ(list->getScrollOffset(), 0);
+    // Nor does a fling move it, not even to bounce.
+    swipe({250, 150}, {0, 20}, 6);
+    EXPECT_FALSE(list->isScrolling());
+    testsupport::advance(0.1);
+    EXPECT_EQ(list->getOvershoot(), 0);
+    EXPECT_EQ(list->getScrollOffset(), 0);
 }
 
 struct DragCase {
