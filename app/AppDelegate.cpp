@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -44,10 +45,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
+// A game that goes on sounding after the player switched away is wrong, whatever the frame loop
+// does, so the sound holds too.
 void AppDelegate::applicationDidEnterBackground() {
     engine::Director::instance().stopAnimation();
+    engine::Audio::pause();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     engine::Director::instance().startAnimation();
+    engine::Audio::resume();
 }

@@ -42,6 +42,12 @@ void AudioStart::replay(const engine::RecordingAudioBackend& kept, engine::Audio
             case Call::StopEffects:
                 backend.stopAllEffects();
                 break;
+            case Call::PauseAll:
+                backend.pauseAll();
+                break;
+            case Call::ResumeAll:
+                backend.resumeAll();
+                break;
         }
     }
 }

@@ -8,3 +8,9 @@
 
 engine::Vec2 windowToDesign(engine::Vec2 windowPoint, engine::Size windowSize,
                             const engine::DisplayConfig& display);
+
+// The other way: where a design-space rectangle shows in the window (its origin the top-left
+// corner, in window points), as the input method needs it to place its candidates by the box
+// typed into. Empty for a window of no size.
+engine::Rect designToWindow(engine::Rect designArea, engine::Size windowSize,
+                            const engine::DisplayConfig& display);

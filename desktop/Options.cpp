@@ -6,7 +6,7 @@
 const char* const kUsage =
     "usage: vantor [--data DIR] [--settings FILE] [--assets DIR] [--headless] [--seconds S]\n"
     "              [--script FILE] [--fast] [--screenshot FILE] [--show-layout NAME]\n"
-    "              [--renderer auto|accelerated|software]\n"
+    "              [--renderer auto|accelerated|software] [--help]\n"
     "  --data DIR          folder of the stored settings and the device key (default: the user's data "
     "folder)\n"
     "  --settings FILE     build settings file replacing the shipped assets/settings.json\n"
@@ -19,7 +19,8 @@ const char* const kUsage =
     "  --show-layout NAME  show the layout NAME (e.g. Gallery.csb) instead of the game\n"
     "  --renderer KIND     where a window's frames are drawn: auto (on the GPU if there is one, else in\n"
     "                      software), accelerated (on any GL, also Mesa's software one) or software;\n"
-    "                      default: the build settings' \"renderer\" (auto)\n";
+    "                      default: the build settings' \"renderer\" (auto)\n"
+    "  --help              this text\n";
 
 namespace {
 

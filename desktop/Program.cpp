@@ -21,6 +21,7 @@
 #include "app/EndApplication.h"
 #include "app/Session.h"
 #include "desktop/AudioStart.h"
+#include "desktop/DesignSpace.h"
 #include "desktop/DesktopHost.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Assets.h"
@@ -323,7 +324,8 @@ void Program::installHost() {
     });
 
     engine::ui::EditBox::setTextInputHandler([this](const engine::ui::EditBox::TextInputRequest& request) {
-        m_platform.setTextInput(request.active);
+        m_platform.setTextInput(request.active, designToWindow(request.area, m_platform.windowSize(),
+                                                               engine::Director::instance().displayConfig()));
     });
     engine::ScreenAwake::setSwitch([this](bool keepAwake) { m_platform.setKeepScreenAwake(keepAwake); });
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -232,12 +234,17 @@ void SdlPlatform::pollEvents(const std::function<void(const Event&)>& handle) {
     }
 }
 
-void SdlPlatform::setTextInput(bool on) {
+void SdlPlatform::setTextInput(bool on, engine::Rect area) {
     if (!m_videoUp) return;
-    if (on)
+    if (on) {
+        SDL_Rect rect{static_cast<int>(std::lround(area.minX())), static_cast<int>(std::lround(area.minY())),
+                      static_cast<int>(std::lround(area.size.width)),
+                      static_cast<int>(std::lround(area.size.height))};
+        SDL_SetTextInputRect(&rect);
         SDL_StartTextInput();
-    else
+    } else {
         SDL_StopTextInput();
+    }
 }
 
 bool SdlPlatform::openUrl(const std::string& url) {

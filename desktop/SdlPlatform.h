@@ -54,8 +54,9 @@ public:
     // Hands every event that arrived since the last call to `handle`.
     void pollEvents(const std::function<void(const Event&)>& handle);
 
-    // On while an edit box has the focus: the input method and text events follow it.
-    void setTextInput(bool on);
+    // On while an edit box has the focus: the input method and text events follow it, and the
+    // input method shows its candidates by `area` (window points, from the top-left corner).
+    void setTextInput(bool on, engine::Rect area);
 
     // Hands the address to the system browser.
     static bool openUrl(const std::string& url);

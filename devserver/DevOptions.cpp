@@ -1,11 +1,31 @@
 #include "devserver/DevOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace devserver {
 
+const char* const kDevUsage =
+    "usage: vantor-devserver --data DIR [--port N] [--seed N] [--config-version N]\n"
+    "                        [--client-settings FILE] [--seed-file FILE] [--taixiu-phases B,C,R]\n"
+    "  --data DIR                 required: folder of its database (devserver.sqlite)\n"
+    "  --port N                   first of its three ports (default 18080); 0 takes three free ports\n"
+    "  --seed N                   the random source of the games (default: a random seed)\n"
+    "  --config-version N         the version the configuration announces (default 11)\n"
+    "  --client-settings FILE     also writes a client build settings file pointing at this server\n"
+    "  --seed-file FILE           the start data (default devserver/seed.json of the source tree)\n"
+    "  --taixiu-phases BET,CLOSED,RESULT\n"
+    "                             the dice game's phase lengths in seconds, 1 to 3600 (default 50,5,15)\n"
+    "  --help                     this text\n";
+
 namespace {
+
+// Each takes a value.
+const std::string_view kValueOptions[] = {
+    "--data", "--port", "--seed", "--config-version", "--client-settings", "--seed-file", "--taixiu-phases"};
 
 template <class Number>
 bool readNumber(const char* text, Number& out) {
@@ -33,8 +53,20 @@ bool readPhases(const std::string& text, TaiXiuPhases& out) {
 }  // namespace
 
 bool parseDevOptions(int argc, char** argv, DevOptions& out, std::string& error) {
+    out.helpAsked = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            out.helpAsked = true;
+            return true;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) ==
+            std::end(kValueOptions)) {
+            error = "unknown option " + option;
+            return false;
+        }
         if (i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -71,9 +103,7 @@ bool parseDevOptions(int argc, char** argv, DevOptions& out, std::string& error)
                 return false;
             }
         } else {
-            error = "unknown option " + option +
-                    "; use --data DIR [--port N] [--seed N] [--config-version N] [--client-settings FILE] "
-                    "[--seed-file FILE] [--taixiu-phases BET,CLOSED,RESULT]";
+            error = "unknown option " + option;
             return false;
         }
     }

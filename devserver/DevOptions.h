@@ -24,9 +24,14 @@ struct DevOptions {
     std::string clientSettingsFile;
     std::string seedFile;  // default: devserver/seed.json of the source tree
     TaiXiuPhases taiXiuPhases;
+    bool helpAsked = false;  // --help: print kDevUsage and exit 0
 };
 
-// Parses argv; false with a message telling what to fix.
+// Every option, one line each; printed by --help and with every command-line error.
+extern const char* const kDevUsage;
+
+// Parses argv; false with a message telling what to fix. --help (or -h) anywhere sets helpAsked
+// and returns true, whatever else the line holds.
 bool parseDevOptions(int argc, char** argv, DevOptions& out, std::string& error);
 
 }  // namespace devserver

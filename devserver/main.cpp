@@ -8,8 +8,12 @@ int main(int argc, char** argv) {
     devserver::DevOptions options;
     std::string error;
     if (!devserver::parseDevOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "vantor-devserver: %s\n", error.c_str());
+        std::fprintf(stderr, "vantor-devserver: %s\n%s", error.c_str(), devserver::kDevUsage);
         return 2;
+    }
+    if (options.helpAsked) {
+        std::fputs(devserver::kDevUsage, stdout);
+        return 0;
     }
     try {
         devserver::DevServer server(options);

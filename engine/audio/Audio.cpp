@@ -8,6 +8,8 @@ std::unique_ptr<AudioBackend>& current() {
     return backend;
 }
 
+bool g_paused = false;
+
 }  // namespace
 
 void RecordingAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
@@ -28,6 +30,14 @@ void RecordingAudioBackend::stopAllEffects() {
     m_calls.push_back({Call::StopEffects, {}});
 }
 
+void RecordingAudioBackend::pauseAll() {
+    m_calls.push_back({Call::PauseAll, {}});
+}
+
+void RecordingAudioBackend::resumeAll() {
+    m_calls.push_back({Call::ResumeAll, {}});
+}
+
 std::vector<std::string> RecordingAudioBackend::effects() const {
     std::vector<std::string> paths;
     for (const auto& call : m_calls)
@@ -42,7 +52,24 @@ AudioBackend& Audio::backend() {
 std::unique_ptr<AudioBackend> Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
     auto previous = std::move(current());
     current() = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();
+    if (g_paused) current()->pauseAll();
     return previous;
+}
+
+void Audio::pause() {
+    if (g_paused) return;
+    g_paused = true;
+    current()->pauseAll();
+}
+
+void Audio::resume() {
+    if (!g_paused) return;
+    g_paused = false;
+    current()->resumeAll();
+}
+
+bool Audio::isPaused() {
+    return g_paused;
 }
 
 }  // namespace engine

@@ -16,13 +16,18 @@ public:
     // Returns an id for the playing effect (0 when it could not play).
     virtual unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) = 0;
     virtual void stopAllEffects() = 0;
+    // The application went to the background: the music and the playing effects hold where they
+    // are, and what is asked to play meanwhile stays silent (music waits to start, effects are
+    // dropped) until resumeAll(), which goes on where they held. Calling either twice is harmless.
+    virtual void pauseAll() = 0;
+    virtual void resumeAll() = 0;
 };
 
 // Remembers every call, in order, so tests can read which sounds a screen played.
 class RecordingAudioBackend : public AudioBackend {
 public:
     struct Call {
-        enum Kind { PlayMusic, StopMusic, PlayEffect, StopEffects } kind;
+        enum Kind { PlayMusic, StopMusic, PlayEffect, StopEffects, PauseAll, ResumeAll } kind;
         std::string path;
         bool loop = false;
         float pitch = 1.0f, pan = 0.0f, gain = 1.0f;
@@ -32,6 +37,8 @@ public:
     void stopBackgroundMusic() override;
     unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override;
+    void pauseAll() override;
+    void resumeAll() override;
 
     const std::vector<Call>& calls() const { return m_calls; }
     // The paths of the effects played, in order.
@@ -50,13 +57,22 @@ public:
     void stopBackgroundMusic() override {}
     unsigned playEffect(const std::string&, bool, float, float, float) override { return 0; }
     void stopAllEffects() override {}
+    void pauseAll() override {}
+    void resumeAll() override {}
 };
 
 class Audio {
 public:
     static AudioBackend& backend();
-    // Installs a backend and returns the previous one (may be null). Main thread only.
+    // Installs a backend and returns the previous one (may be null). Main thread only. A backend
+    // installed while the sound is paused starts paused.
     static std::unique_ptr<AudioBackend> setBackend(std::unique_ptr<AudioBackend> backend);
+
+    // The application's sound as a whole, for its background and foreground: pauses and resumes
+    // the backend (see AudioBackend::pauseAll), each only when it changes something. Main thread.
+    static void pause();
+    static void resume();
+    static bool isPaused();
 };
 
 }  // namespace engine

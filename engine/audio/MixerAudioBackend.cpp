@@ -58,6 +58,8 @@ public:
     void playMusic(const std::string& name, bool loop);
     void stopMusic();
     unsigned nextEffectId() { return ++m_lastEffectId; }
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
 
 private:
     struct PitchedChunk {
@@ -80,6 +82,7 @@ private:
     MusicPtr m_music;
     std::string m_musicName;
     unsigned m_lastEffectId = 0;
+    bool m_paused = false;
 };
 
 MixerAudioBackend::Mixer::~Mixer() {
@@ -195,6 +198,20 @@ void MixerAudioBackend::Mixer::playMusic(const std::string& name, bool loop) {
     m_musicName = name;
     if (Mix_PlayMusic(m_music.get(), loop ? -1 : 0) != 0)
         log("audio: cannot play %s: %s", name.c_str(), Mix_GetError());
+    // Asked for in the background: it starts when the application comes back.
+    if (m_paused) Mix_PauseMusic();
+}
+
+void MixerAudioBackend::Mixer::setPaused(bool paused) {
+    if (paused == m_paused) return;
+    m_paused = paused;
+    if (paused) {
+        Mix_PauseMusic();
+        Mix_Pause(-1);
+    } else {
+        Mix_ResumeMusic();
+        Mix_Resume(-1);
+    }
 }
 
 void MixerAudioBackend::Mixer::stopMusic() {
@@ -225,6 +242,8 @@ void MixerAudioBackend::stopBackgroundMusic() {
 
 unsigned MixerAudioBackend::playEffect(const std::string& path, bool loop, float pitch, float pan,
                                        float gain) {
+    // A click heard minutes later, when the player is back, would be wrong: dropped.
+    if (m_mixer->isPaused()) return 0;
     Mix_Chunk* chunk = m_mixer->effect(path, pitch);
     if (!chunk) return 0;
     const int channel = m_mixer->freeChannel();
@@ -251,8 +270,24 @@ void MixerAudioBackend::stopAllEffects() {
     Mix_HaltChannel(-1);
 }
 
+void MixerAudioBackend::pauseAll() {
+    m_mixer->setPaused(true);
+}
+
+void MixerAudioBackend::resumeAll() {
+    m_mixer->setPaused(false);
+}
+
 bool MixerAudioBackend::isMusicPlaying() const {
     return Mix_PlayingMusic() != 0;
+}
+
+bool MixerAudioBackend::isMusicPaused() const {
+    return Mix_PausedMusic() != 0;
+}
+
+int MixerAudioBackend::pausedEffectCount() const {
+    return Mix_Paused(-1);
 }
 
 int MixerAudioBackend::playingEffectCount() const {

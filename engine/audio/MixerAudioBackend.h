@@ -3,7 +3,8 @@
 //
 // Effects are decoded once and kept. Pitch is made by resampling the decoded sound (SDL_mixer has
 // no pitch control), pan by SDL_mixer's panning and gain by the channel volume. A missing or
-// undecodable file is logged once and plays nothing.
+// undecodable file is logged once and plays nothing. While paused (the application in the
+// background) effects asked for are dropped and music asked for starts paused.
 #pragma once
 
 #include <memory>
@@ -30,8 +31,14 @@ public:
     void stopBackgroundMusic() override;
     unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override;
+    void pauseAll() override;
+    void resumeAll() override;
 
+    // Music started and not stopped, paused or not.
     bool isMusicPlaying() const;
+    bool isMusicPaused() const;
+    // Effects held by pauseAll().
+    int pausedEffectCount() const;
     // Effects started and not yet finished or stopped.
     int playingEffectCount() const;
     // The name of the audio driver in use ("dummy" for the silent device).

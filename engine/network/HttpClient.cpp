@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,7 @@ struct TransferResult {
     std::string body;
     std::string rawHeader;
     std::string errorText;
+    std::string unfollowed;  // why the redirect that ended the request was not followed
 };
 
 // ---- 1. Header lines as libcurl must be given them ----------------------------------------------
@@ -119,6 +121,10 @@ public:
     TransferResult finish(CURLcode code);
     TransferResult fail(std::string error);
 
+    // After a GET ended with a redirect that may be followed: the same transfer starts again at
+    // the new address, and true is returned. Otherwise false, the reply being the final one.
+    bool followRedirect(CURLcode code);
+
 private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
@@ -134,6 +140,7 @@ private:
     bool m_added = false;
     bool m_connected = false;
     curl_off_t m_uploaded = 0;
+    int m_redirects = 0;
     SteadyClock::time_point m_lastActivity = SteadyClock::now();
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     TransferResult m_result;
@@ -203,6 +210,74 @@ bool Transfer::start(std::string& error) {
         return false;
     }
     m_added = true;
+    return true;
+}
+
+namespace {
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Scheme, host and port of an address, lower case, the port spelt out; empty when it does not parse.
+std::string originOf(const char* url) {
+    std::string origin;
+    CURLU* parsed = curl_url();
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK) {
+        for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+            char* text = nullptr;
+            if (curl_url_get(parsed, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+                origin.clear();
+                break;
+            }
+            std::string piece = text;
+            curl_free(text);
+            std::transform(piece.begin(), piece.end(), piece.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            origin += piece + (part == CURLUPART_PORT ? "" : "|");
+        }
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+}  // namespace
+
+bool Transfer::followRedirect(CURLcode code) {
+    long status = 0;
+    char* next = nullptr;
+    char* current = nullptr;
+    if (code != CURLE_OK || m_spec.method != HttpRequest::Method::Get) return false;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_URL, &next);
+    curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &current);
+    if (!isRedirect(status) || next == nullptr || current == nullptr) return false;
+    const std::string from = originOf(current), to = originOf(next);
+    if (m_redirects >= HttpClient::kMostRedirects) {
+        m_result.unfollowed = "more than " + std::to_string(HttpClient::kMostRedirects) + " redirects";
+        return false;
+    }
+    if (!to.starts_with("http|") && !to.starts_with("https|")) {
+        m_result.unfollowed = "a redirect to an address that is neither http nor https";
+        return false;
+    }
+    if (from.starts_with("https|") && to.starts_with("http|")) {
+        m_result.unfollowed = "a redirect from https to http";
+        return false;
+    }
+    // The caller's header lines (cookies, keys) were meant for the first server only.
+    if (from != to) curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_multi_remove_handle(m_multi, m_easy);
+    m_added = false;
+    curl_easy_setopt(m_easy, CURLOPT_URL, next);  // copied by libcurl, before the handle changes
+    if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) return false;
+    m_added = true;
+    ++m_redirects;
+    m_result.body.clear();
+    m_result.rawHeader.clear();
+    m_errorBuffer[0] = '\0';
+    m_connected = false;
+    touch();
     return true;
 }
 
@@ -349,6 +424,7 @@ void Worker::reapFinished(std::vector<std::unique_ptr<Transfer>>& active) {
         auto found =
             std::find_if(active.begin(), active.end(), [easy](const auto& t) { return t->owns(easy); });
         if (found == active.end()) continue;
+        if ((*found)->followRedirect(code)) continue;
         m_done((*found)->finish(code));
         active.erase(found);
     }
@@ -426,8 +502,10 @@ void HttpClient::Core::deliver(TransferResult result) {
     const bool statusAccepted = result.responseCode >= 200 && result.responseCode < 300;
     response->setSucceeded(result.completed && statusAccepted);
     response->setResponseCode(result.responseCode);
-    if (result.completed && !statusAccepted)
+    if (result.completed && !statusAccepted) {
         result.errorText = "HTTP status " + std::to_string(result.responseCode);
+        if (!result.unfollowed.empty()) result.errorText += " (" + result.unfollowed + " is not followed)";
+    }
     // The address is left out: its query may carry secrets; the tag tells which request it was.
     if (!result.completed)
         engine::log("HTTP request %s failed: %s", request->tag().c_str(), result.errorText.c_str());

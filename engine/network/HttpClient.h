@@ -1,5 +1,11 @@
 // The asynchronous HTTP client: one worker thread runs every transfer over libcurl (HTTP/1.1,
 // connections kept alive and reused) and each completion is posted to the MainQueue.
+//
+// A GET answered by a redirect (301, 302, 303, 307, 308 with a Location) follows it, up to
+// kMostRedirects times, and the response is the last server's (status, header, body). A redirect
+// is not followed from https to http, to anything but http or https, nor past the limit: the
+// redirect is then the response, its error text saying why. The header lines are sent until a
+// redirect leaves the first server's scheme, host and port. A POST is never redirected.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +20,7 @@ namespace engine {
 class HttpClient {
 public:
     static constexpr int kDefaultTimeoutSeconds = 30;
+    static constexpr int kMostRedirects = 5;
 
     // The process-wide client; the desktop and phone hosts shut it down at exit.
     static HttpClient& instance();

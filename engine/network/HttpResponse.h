@@ -27,7 +27,7 @@ public:
     void setBody(std::string bytes) { m_body = std::move(bytes); }
 
     // Every header byte as received: the status line, each header line and the blank line that
-    // ends the block, CRLFs kept.
+    // ends the block, CRLFs kept. After redirects, the last answer's.
     const std::string& rawHeader() const { return m_rawHeader; }
     void setRawHeader(std::string bytes) { m_rawHeader = std::move(bytes); }
 

@@ -36,6 +36,7 @@ void Director::step(double elapsedSeconds) {
     // 1. Tasks from the main queue, even in the background: completions must not be lost.
     MainQueue::instance().drain();
     if (m_animating) {
+        m_virtualTime += dt;
         // 2. Timers.
         m_scheduler.tick(dt);
         // 3. Actions.
@@ -174,6 +175,7 @@ void Director::reset() {
 
     m_scheduler.clear();
     m_actionManager.clear();
+    m_virtualTime = 0;
     MainQueue::instance().clear();
     for (const auto& handler : m_resetHandlers)
         handler();

@@ -57,6 +57,9 @@ public:
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
     bool isAnimating() const { return m_animating; }
+    // Seconds of frame time the steps have advanced timers and actions by since the start or the
+    // last reset(): the clock of virtual time, stopped while the animation is.
+    double virtualTime() const { return m_virtualTime; }
 
     void setDisplayConfig(const DisplayConfig& config) { m_displayConfig = config; }
     const DisplayConfig& displayConfig() const { return m_displayConfig; }
@@ -98,6 +101,7 @@ private:
     ActionManager m_actionManager;
     DisplayConfig m_displayConfig;
     bool m_animating = true;
+    double m_virtualTime = 0;
     bool m_inStep = false;
     bool m_applyingSceneChanges = false;
 };

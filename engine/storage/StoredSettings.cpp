@@ -2,7 +2,7 @@
 
 // Contents
 //   1. SQLite helpers (statements, pragmas)
-//   2. The device key file
+//   2. The device key file; a damaged database
 //   3. Opening and closing
 //   4. Typed values
 //   5. Secrets
@@ -13,16 +13,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/storage/SettingsPages.h"
 
 namespace engine {
 
@@ -209,6 +214,117 @@ void keepOwnerOnly(const std::string& databasePath) {
     }
 }
 
+// A damaged database: found, moved aside, what still reads of it copied.
+
+// Why the database at the path cannot serve (SQLite's words), or empty when it can, or when what is
+// wrong is not the file itself (busy, no permission: reported by the open that follows).
+std::string damageOf(const std::string& databasePath) {
+    sqlite3* db = nullptr;
+    std::string damage;
+    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_stmt* check = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            if (answer == nullptr || std::strcmp(answer, "ok") != 0) damage = answer ? answer : "no answer";
+        } else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+            damage = sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return damage;
+}
+
+// "settings.db.damaged-20261225-134501", with "-2" and so on after it when that name is taken.
+std::string asideName(const std::string& databasePath) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string base = databasePath + ".damaged-" + stamp;
+    std::string name = base;
+    for (int n = 2; ::access(name.c_str(), F_OK) == 0; ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// Moves the database and its journals to the aside name; false (errno set) when the database
+// itself could not be moved.
+bool moveAside(const std::string& databasePath, const std::string& aside) {
+    if (::rename(databasePath.c_str(), aside.c_str()) != 0) return false;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string journal = databasePath + suffix;
+        if (::rename(journal.c_str(), (aside + suffix).c_str()) != 0 && errno != ENOENT)
+            ::unlink(journal.c_str());
+    }
+    return true;
+}
+
+// Copies into `into` every row of the damaged database that still reads: first what SQLite reads
+// of it (its journal included), in key order until the first row it cannot; then the rows still
+// whole on its pages (SettingsPages.h) for the keys not found so. Returns how many rows `into`
+// holds. Secrets come across as stored, under the same device key.
+int salvageRows(const std::string& aside, sqlite3* into) {
+    sqlite3* from = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_stmt* replace = nullptr;
+    sqlite3_stmt* add = nullptr;
+    if (sqlite3_prepare_v2(into, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", -1, &replace,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(into, "INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)", -1, &add,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_exec(into, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(replace);
+        sqlite3_finalize(add);
+        return 0;
+    }
+    if (sqlite3_open_v2(aside.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(from, "SELECT key, value FROM settings", -1, &rows, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            if (sqlite3_column_type(rows, 0) != SQLITE_TEXT) continue;
+            sqlite3_bind_value(replace, 1, sqlite3_column_value(rows, 0));
+            sqlite3_bind_value(replace, 2, sqlite3_column_value(rows, 1));
+            sqlite3_step(replace);
+            sqlite3_reset(replace);
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(from);
+    std::ifstream file(aside, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    for (const storage::PageRow& row : storage::rowsOnLeafPages(bytes)) {
+        bindText(add, 1, row.key);
+        if (row.isInteger) {
+            sqlite3_bind_int64(add, 2, row.integer);
+        } else {
+            bindText(add, 2, row.text);
+        }
+        sqlite3_step(add);
+        sqlite3_reset(add);
+    }
+    sqlite3_finalize(replace);
+    sqlite3_finalize(add);
+    int copied = 0;
+    if (sqlite3_exec(into, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(into, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (sqlite3_stmt* count = nullptr;
+               sqlite3_prepare_v2(into, "SELECT count(*) FROM settings", -1, &count, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(count) == SQLITE_ROW) copied = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+    }
+    // Reading made an index of the journal and maybe an empty journal; only what the damaged file
+    // came with stays beside it.
+    ::unlink((aside + "-shm").c_str());
+    struct stat journal {};
+    if (::stat((aside + "-wal").c_str(), &journal) == 0 && journal.st_size == 0)
+        ::unlink((aside + "-wal").c_str());
+    return copied;
+}
+
 // A whole decimal number, nothing before or after it (section 4 reads integers stored as text).
 template <typename Number>
 std::optional<Number> parseWhole(std::string_view text) {
@@ -255,9 +371,29 @@ bool StoredSettings::open(const std::string& dataDir) {
 
     const std::string path = (fs::path(dataDir) / kDatabaseFile).string();
     keepOwnerOnly(path);
+    // A database that cannot serve (cut short, overwritten, another kind of file) would leave every
+    // later launch in memory: it goes aside, what still reads of it comes into a fresh one.
+    std::string damage = damageOf(path);
+    std::replace(damage.begin(), damage.end(), '\n', ' ');  // the log line stays one line
+    std::string aside;
+    if (!damage.empty()) {
+        aside = asideName(path);
+        if (!moveAside(path, aside)) {
+            log("StoredSettings: %s is damaged (%s) and cannot be moved aside: %s; settings stay in memory",
+                path.c_str(), damage.c_str(), std::strerror(errno));
+            return false;
+        }
+        keepOwnerOnly(path);
+    }
     if (!openConnection(path)) {
         log("StoredSettings: cannot open %s; settings stay in memory", path.c_str());
         return false;
+    }
+    if (!damage.empty()) {
+        const int recovered = salvageRows(aside, m_db);
+        log("StoredSettings: %s was damaged (%s): moved aside as %s; a fresh one holds the %d settings "
+            "that still read",
+            path.c_str(), damage.c_str(), fs::path(aside).filename().c_str(), recovered);
     }
     m_dataDir = dataDir;
     return true;

@@ -5,6 +5,11 @@
 // Until open() succeeds (and after close()) the settings live in a private in-memory database, so
 // callers never need to check; those values are dropped when a folder is opened.
 //
+// A database that SQLite finds damaged at open() (cut short, overwritten, a file of another kind)
+// is moved aside as "settings.db.damaged-YYYYMMDD-HHMMSS" (UTC) with its journals, a fresh one is
+// made in its place, and every row of the damaged one that still reads is copied into it; one log
+// line tells. The device key stays, so a secret whose row still reads still opens.
+//
 // Durability: every set is its own transaction, committed with synchronous writes to the WAL before
 // it returns, so neither a crash of the process nor of the device loses a set that returned true.
 // Another process may use the same folder at the same time; it waits for the other's writes.

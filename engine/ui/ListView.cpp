@@ -69,6 +69,7 @@ void ListView::removeAllItems() {
     for (const auto& item : items) {
         item->removeFromParent();
     }
+    stopScrolling();
     m_offset = 0;
     placeItems();
 }
@@ -140,7 +141,7 @@ void ListView::placeItems() {
         const float left = m_gravity == Gravity::Left    ? 0
                            : m_gravity == Gravity::Right ? view.width - size.width
                                                          : (view.width - size.width) / 2;
-        const float bottom = view.height - top - size.height + m_offset;
+        const float bottom = view.height - top - size.height + m_offset + m_overshoot;
         item->setPosition({left + anchor.x * size.width, bottom + anchor.y * size.height});
         top += size.height + m_margin;
     }
@@ -161,7 +162,13 @@ void ListView::setOffset(float offset) {
 
 void ListView::stopScrolling() {
     m_motion.stop();
+    m_fling.stop();
     unschedule(kScrollTimer);
+    if (m_overshoot != 0) {
+        // A bounce stopped half-way: the items go back to the end at once.
+        m_overshoot = 0;
+        placeItems();
+    }
 }
 
 void ListView::jumpToTop() {
@@ -198,12 +205,30 @@ void ListView::scrollTo(float offset, double seconds, bool attenuated) {
         0, kScrollTimer);
 }
 
+void ListView::fling(float speed) {
+    // A list shorter than its view does not move, not even to bounce.
+    if (std::fabs(speed) < kFlingSpeed || getMaxScrollOffset() <= 0) return;
+    m_fling.start(m_offset, std::clamp(speed, -kFastestFling, kFastestFling), 0, getMaxScrollOffset());
+    // A timer never outlives its node, so capturing `this` is safe.
+    schedule(
+        [this](double dt) {
+            const FlingMotion::Position position = m_fling.step(dt);
+            m_overshoot = position.overshoot;
+            setOffset(position.offset);
+            if (!m_fling.isActive()) unschedule(kScrollTimer);
+        },
+        0, kScrollTimer);
+}
+
 bool ListView::interceptTouch(TouchPhase phase, const Touch& touch, Widget& /*origin*/) {
     switch (phase) {
-        case TouchPhase::Began:
+        case TouchPhase::Began: {
+            // A touch that stops the list is the list's: it presses nothing.
+            const bool wasMoving = isScrolling();
             stopScrolling();
             m_drag.begin(touch.location);
-            return false;
+            return wasMoving;
+        }
         case TouchPhase::Moved:
             if (const auto delta = m_drag.move(touch.location)) {
                 // The content follows the finger: moving it up shows what is further down.
@@ -211,7 +236,13 @@ bool ListView::interceptTouch(TouchPhase phase, const Touch& touch, Widget& /*or
                 return true;
             }
             return false;
-        case TouchPhase::Ended:
+        case TouchPhase::Ended: {
+            // The content follows the finger, so the offset moves as fast as it went up.
+            const float speed = m_drag.isDragging() ? m_drag.releaseSpeed(touch.location) : 0;
+            m_drag.end();
+            fling(speed);
+            return false;
+        }
         case TouchPhase::Cancelled:
             m_drag.end();
             return false;

@@ -2,15 +2,20 @@
 //
 // The items are children of the list, stacked from its top downwards with a margin between them
 // and placed across by the gravity; the list clips them to its content rectangle. Dragging (on an
-// item or between items) scrolls the list, never past its first or last item. The list lays its
-// items out again when they are inserted or removed and before each frame is drawn; after changing
-// an item's size or the list's own, refreshView() does it at once.
+// item or between items) scrolls the list, never past its first or last item. Released while the
+// finger still moves (at kFlingSpeed or more), the list flings on with that speed, slowing down
+// (FlingMotion), and stops at either end with a short elastic bounce. A touch while the list moves
+// (a fling, a bounce or a scroll by code) stops it and belongs to the list: the item under the
+// finger hears nothing of it, so stopping the list never presses an item. The list lays its items
+// out again when they are inserted or removed and before each frame is drawn; after changing an
+// item's size or the list's own, refreshView() does it at once.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "engine/ui/DragTracker.h"
+#include "engine/ui/FlingMotion.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/ScrollMotion.h"
 
@@ -19,6 +24,11 @@ namespace engine::ui {
 class ListView : public Panel {
 public:
     enum class Gravity { Left, Center, Right };
+
+    // Points per second of the finger at the release, below which the list stops with it.
+    static constexpr float kFlingSpeed = 50;
+    // The fastest fling, whatever the finger did.
+    static constexpr float kFastestFling = 6000;
 
     // Touch on, clipping on, anchor (0, 0).
     static std::shared_ptr<ListView> create();
@@ -55,6 +65,11 @@ public:
     // Scrolls in `seconds` of frame time; slowing down towards the end when `attenuated`.
     void scrollToTop(double seconds, bool attenuated);
     void scrollToBottom(double seconds, bool attenuated);
+    // Whether the list moves by itself: a fling, its bounce or a scroll by code.
+    bool isScrolling() const { return m_motion.isActive() || m_fling.isActive(); }
+    // How far the bounce shows the items past the end: negative above the first, positive below
+    // the last; 0 at rest.
+    float getOvershoot() const { return m_overshoot; }
 
     void draw(RenderContext& context, const Affine& toWorld) override;
 
@@ -70,6 +85,7 @@ private:
     std::vector<std::shared_ptr<Widget>> liveItems();
     void store(const std::vector<std::shared_ptr<Widget>>& items);
     void stopScrolling();
+    void fling(float speed);
 
     // Weak: the list owns its items as children, and an item taken out some other way must go.
     std::vector<std::weak_ptr<Widget>> m_items;
@@ -77,7 +93,9 @@ private:
     Gravity m_gravity = Gravity::Center;
     float m_offset = 0;
     float m_innerHeight = 0;
+    float m_overshoot = 0;
     ScrollMotion m_motion;
+    FlingMotion m_fling;
     DragTracker m_drag{DragTracker::Axis::Vertical};
 };
 

@@ -112,7 +112,7 @@ void PageView::placePages() {
         Widget& page = *pages[i];
         page.setContentSize(view);
         const Vec2 anchor = page.getAnchorPoint();
-        const float left = view.width * static_cast<float>(i) - m_offset;
+        const float left = view.width * static_cast<float>(i) - m_offset - m_overshoot;
         page.setPosition({left + anchor.x * view.width, anchor.y * view.height});
     }
 }
@@ -135,14 +135,31 @@ void PageView::setOffset(float offset) {
 
 void PageView::stopGliding() {
     m_motion.stop();
+    m_bounce.stop();
     unschedule(kGlideTimer);
+    if (m_overshoot != 0) {
+        // A bounce stopped half-way: the pages go back to the end at once.
+        m_overshoot = 0;
+        placePages();
+    }
+}
+
+void PageView::setCurrent(size_t index) {
+    if (index == m_current) return;
+    m_current = index;
+    if (m_pageChanged) {
+        // A copy: the callback may replace itself.
+        const PageChangedCallback callback = m_pageChanged;
+        callback(this, index);
+    }
 }
 
 void PageView::setCurrentPageIndex(size_t index) {
     const size_t count = livePages().size();
     stopGliding();
-    m_current = count == 0 ? 0 : std::min(index, count - 1);
-    setOffset(getContentSize().width * static_cast<float>(m_current));
+    const size_t shown = count == 0 ? 0 : std::min(index, count - 1);
+    setOffset(getContentSize().width * static_cast<float>(shown));
+    setCurrent(shown);
 }
 
 void PageView::scrollToPage(size_t index) {
@@ -152,7 +169,6 @@ void PageView::scrollToPage(size_t index) {
 
 void PageView::glideTo(size_t index) {
     stopGliding();
-    m_current = index;
     m_motion.start(m_offset, getContentSize().width * static_cast<float>(index), kTurnSeconds, true);
     // A timer never outlives its node, so capturing `this` is safe.
     schedule(
@@ -161,31 +177,57 @@ void PageView::glideTo(size_t index) {
             if (!m_motion.isActive()) unschedule(kGlideTimer);
         },
         0, kGlideTimer);
+    // Last: the callback may turn again.
+    setCurrent(index);
 }
 
-void PageView::settleAfterDrag() {
+void PageView::bounce(float speed) {
+    stopGliding();
+    m_bounce.start(m_offset, speed, 0, maxOffset(livePages().size()));
+    schedule(
+        [this](double dt) {
+            const FlingMotion::Position position = m_bounce.step(dt);
+            m_overshoot = position.overshoot;
+            setOffset(position.offset);
+            if (!m_bounce.isActive()) unschedule(kGlideTimer);
+        },
+        0, kGlideTimer);
+}
+
+void PageView::settleAfterDrag(float speed) {
     const float width = getContentSize().width;
-    const float moved = m_offset - width * static_cast<float>(m_current);
-    size_t target = m_current;
-    if (moved > width * kTurnFraction && m_current + 1 < livePages().size()) {
-        ++target;
-    } else if (moved < -width * kTurnFraction && m_current > 0) {
-        --target;
-    }
-    const bool turned = target != m_current;
-    glideTo(target);
-    if (turned && m_pageChanged) {
-        // A copy: the callback may replace itself.
-        const PageChangedCallback callback = m_pageChanged;
-        callback(this, target);
+    const float moved = m_offset - restOffset();
+    const size_t count = livePages().size();
+    // The pages follow the finger: a finger moving left moves the offset up.
+    const float offsetSpeed = -speed;
+    const bool towardsNext =
+        offsetSpeed >= kTurnSpeed || (offsetSpeed > -kTurnSpeed && moved > width * kTurnFraction);
+    const bool towardsPrevious =
+        offsetSpeed <= -kTurnSpeed || (offsetSpeed < kTurnSpeed && moved < -width * kTurnFraction);
+    if (towardsNext && m_current + 1 < count) {
+        glideTo(m_current + 1);
+    } else if (towardsPrevious && m_current > 0) {
+        glideTo(m_current - 1);
+    } else if (std::fabs(offsetSpeed) >= kTurnSpeed && m_offset == restOffset()) {
+        bounce(offsetSpeed);  // a flick outwards at the first or the last page
+    } else {
+        glideTo(m_current);
     }
 }
 
 bool PageView::interceptTouch(TouchPhase phase, const Touch& touch, Widget& /*origin*/) {
     switch (phase) {
-        case TouchPhase::Began:
+        case TouchPhase::Began: {
+            // A touch that stops the pages is the view's: it presses nothing.
+            const bool wasMoving = m_motion.isActive() || m_bounce.isActive();
+            if (wasMoving) {
+                stopGliding();
+                const float width = getContentSize().width;
+                if (width > 0) setCurrent(static_cast<size_t>(std::lround(m_offset / width)));
+            }
             m_drag.begin(touch.location);
-            return false;
+            return wasMoving;
+        }
         case TouchPhase::Moved:
             if (const auto delta = m_drag.move(touch.location)) {
                 stopGliding();
@@ -197,8 +239,14 @@ bool PageView::interceptTouch(TouchPhase phase, const Touch& touch, Widget& /*or
         case TouchPhase::Ended:
         case TouchPhase::Cancelled: {
             const bool dragged = m_drag.isDragging();
+            const float speed =
+                dragged && phase == TouchPhase::Ended ? m_drag.releaseSpeed(touch.location) : 0;
             m_drag.end();
-            if (dragged) settleAfterDrag();
+            if (dragged) {
+                settleAfterDrag(speed);
+            } else if (m_offset != restOffset()) {
+                glideTo(m_current);  // stopped on the way: on to the nearest page
+            }
             return false;
         }
     }

@@ -2,9 +2,12 @@
 // Main thread only.
 //
 // The pages are children of the view, each given the view's size, and the view clips them. A
-// drag moves the pages with the finger; at the release they glide to the next page when the drag
-// went left by more than kTurnFraction of the width, to the previous one when it went right as
-// far, else back to the current page.
+// drag moves the pages with the finger; at the release they glide to the next page when the finger
+// was moving left at kTurnSpeed or more (a flick), or the drag went left by more than kTurnFraction
+// of the width; to the previous one likewise to the right; else back to the current page. A flick
+// outwards at the first or the last page bounces (FlingMotion) instead. A touch while the pages
+// glide or bounce stops them and belongs to the view: the widget under the finger hears nothing of
+// it, and at its release the pages glide to the nearest one unless it swiped.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "engine/ui/DragTracker.h"
+#include "engine/ui/FlingMotion.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/ScrollMotion.h"
 
@@ -24,6 +28,8 @@ public:
 
     static constexpr float kTurnFraction = 0.15f;
     static constexpr double kTurnSeconds = 0.3;
+    // Points per second of the finger at the release.
+    static constexpr float kTurnSpeed = 300;
 
     // Touch on, clipping on, anchor (0, 0).
     static std::shared_ptr<PageView> create();
@@ -44,11 +50,14 @@ public:
     void setCurrentPageIndex(size_t index);
     // Turns to the page in kTurnSeconds of frame time.
     void scrollToPage(size_t index);
-    // Called when a swipe turned the page (not for turns asked by code), at the release.
+    // Called whenever the current page index changes: a swipe or a flick (at the release), a turn
+    // asked by code, a removed page. The callback may turn the page again.
     void setPageChangedCallback(PageChangedCallback callback) { m_pageChanged = std::move(callback); }
 
     // How far the pages are moved left: the current page's index times the width when at rest.
     float getScrollOffset() const { return m_offset; }
+    // How far a bounce shows the pages past the first (negative) or the last (positive); 0 at rest.
+    float getOvershoot() const { return m_overshoot; }
 
     // Lays the pages out again after the view's size changed.
     void refreshView();
@@ -68,14 +77,20 @@ private:
     float maxOffset(size_t pageCount) const;
     void glideTo(size_t index);
     void stopGliding();
-    void settleAfterDrag();
+    void settleAfterDrag(float speed);
+    void bounce(float speed);
+    // Makes `index` the current page and tells the callback when that changed it.
+    void setCurrent(size_t index);
+    float restOffset() const { return getContentSize().width * static_cast<float>(m_current); }
 
     // Weak: the view owns its pages as children, and a page taken out some other way must go.
     std::vector<std::weak_ptr<Widget>> m_pages;
     size_t m_current = 0;
     float m_offset = 0;
+    float m_overshoot = 0;
     Size m_laidOutSize;
     ScrollMotion m_motion;
+    FlingMotion m_bounce;
     DragTracker m_drag{DragTracker::Axis::Horizontal};
     PageChangedCallback m_pageChanged;
 };

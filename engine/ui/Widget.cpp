@@ -101,8 +101,17 @@ bool Widget::handleBegan(const Touch& touch) {
     m_touching = true;
     m_takenOverBy.reset();
     m_touchBeganPosition = m_touchMovePosition = touch.location;
+    std::shared_ptr<Widget> owner;
     for (const auto& watcher : chain) {
-        watcher->interceptTouch(TouchPhase::Began, touch, *this);
+        if (watcher->interceptTouch(TouchPhase::Began, touch, *this) && !owner) owner = watcher;
+    }
+    if (owner) {
+        m_takenOverBy = owner;
+        for (const auto& other : chain) {
+            if (other != owner) other->interceptTouch(TouchPhase::Cancelled, touch, *this);
+        }
+        // The touch is claimed, so nothing behind hears it, yet this widget hears none of it.
+        if (owner.get() != this) return true;
     }
     setHighlighted(true);
     report(TouchPhase::Began);

@@ -11,7 +11,8 @@
 // nothing behind it hears them: a full-screen panel that takes touches is modal. The callback
 // hears every phase; a touch that ends outside the widget is reported Cancelled, not Ended.
 // A touch that begins on a widget inside a list or page view is watched by that view too, which
-// takes it over once it turns into a drag: the widget then hears Cancelled.
+// takes it over once it turns into a drag (the widget then hears Cancelled), or at once when it
+// stops the view moving (the widget then hears nothing of it).
 //
 // A widget draws its own look (images, text) in its draw hook, not as child nodes, so its
 // children are only those the caller added: removeAllChildren() keeps the look.
@@ -87,9 +88,10 @@ protected:
     // The look to show changed: bright, or highlighted.
     virtual void onLookChanged() {}
     // Every phase of a touch on `origin` (this widget or a descendant) passes this hook of origin
-    // and of each ancestor widget, nearest first. Returning true from Moved takes the touch over:
-    // the others hear Cancelled here, and the rest of the touch goes to this hook alone. When the
-    // taker is not origin, origin's callback hears Cancelled and nothing more of the touch.
+    // and of each ancestor widget, nearest first. Returning true from Began or Moved takes the
+    // touch over (the nearest that does): the others hear Cancelled here, and the rest of the touch
+    // goes to this hook alone. When the taker is not origin, origin's callback hears nothing of a
+    // touch taken at Began, and Cancelled then nothing more of one taken at a move.
     virtual bool interceptTouch(TouchPhase /*phase*/, const Touch& /*touch*/, Widget& /*origin*/) {
         return false;
     }

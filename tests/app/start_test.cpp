@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
+#include "engine/audio/Audio.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "support/SceneTest.h"
@@ -62,6 +63,42 @@ TEST_F(StartTest, BackgroundPausesTimersUntilTheForeground) {
     app.applicationWillEnterForeground();
     testsupport::advance(5.0);
     EXPECT_EQ(refreshes, 3) << "the timer resumes where it was";
+}
+
+TEST_F(StartTest, BackgroundHoldsTheSoundUntilTheForeground) {
+    using Call = engine::RecordingAudioBackend::Call;
+    auto home = engine::Scene::create();
+    AppDelegate app([&] { return home; });
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    auto recording = std::make_unique<engine::RecordingAudioBackend>();
+    engine::RecordingAudioBackend& audio = *recording;
+    auto previous = engine::Audio::setBackend(std::move(recording));
+    auto kinds = [&] {
+        std::vector<Call::Kind> out;
+        for (const Call& call : audio.calls())
+            out.push_back(call.kind);
+        audio.clear();
+        return out;
+    };
+
+    app.applicationDidEnterBackground();
+    app.applicationDidEnterBackground();  // a second report changes nothing
+    EXPECT_EQ(kinds(), std::vector<Call::Kind>{Call::PauseAll});
+    EXPECT_TRUE(engine::Audio::isPaused());
+    // A backend installed meanwhile (the device opening late) starts paused.
+    auto late = std::make_unique<engine::RecordingAudioBackend>();
+    engine::RecordingAudioBackend& lateAudio = *late;
+    auto first = engine::Audio::setBackend(std::move(late));
+    ASSERT_EQ(lateAudio.calls().size(), 1u);
+    EXPECT_EQ(lateAudio.calls()[0].kind, Call::PauseAll);
+    engine::Audio::setBackend(std::move(first));
+    EXPECT_EQ(kinds(), std::vector<Call::Kind>{Call::PauseAll});  // back in, paused again
+
+    app.applicationWillEnterForeground();
+    app.applicationWillEnterForeground();
+    EXPECT_EQ(kinds(), std::vector<Call::Kind>{Call::ResumeAll});
+    EXPECT_FALSE(engine::Audio::isPaused());
+    engine::Audio::setBackend(std::move(previous));
 }
 
 }  // namespace

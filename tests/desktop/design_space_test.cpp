@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using engine::ResolutionPolicy;
@@ -36,6 +38,40 @@ TEST(DesignSpace, WindowPointsMapOntoTheDesignAreaAsTheRendererStretchesIt) {
         const Vec2 got = windowToDesign(c.point, c.window, display);
         EXPECT_FLOAT_EQ(got.x, c.design.x) << c.window.width << "x" << c.window.height << " at " << c.point.x;
         EXPECT_FLOAT_EQ(got.y, c.design.y) << c.window.width << "x" << c.window.height << " at " << c.point.y;
+    }
+}
+
+TEST(DesignSpace, ADesignRectangleShowsInTheWindowWhereItsPointsMap) {
+    using engine::Rect;
+    struct Case {
+        ResolutionPolicy policy;
+        Size window;
+        Rect design;
+        Rect expected;  // window points, from the top-left corner
+    } cases[] = {
+        // An edit box of 400 x 60 with its bottom-left corner at (440, 330).
+        {ResolutionPolicy::ExactFit, {1280, 720}, {440, 330, 400, 60}, {440, 330, 400, 60}},
+        {ResolutionPolicy::ExactFit, {640, 360}, {440, 330, 400, 60}, {220, 165, 200, 30}},
+        {ResolutionPolicy::ExactFit, {2560, 720}, {0, 0, 100, 100}, {0, 620, 200, 100}},
+        {ResolutionPolicy::ShowAll, {2560, 720}, {0, 620, 100, 100}, {640, 0, 100, 100}},
+        {ResolutionPolicy::ShowAll, {1280, 1440}, {1180, 0, 100, 100}, {1180, 980, 100, 100}},
+        {ResolutionPolicy::ExactFit, {0, 0}, {440, 330, 400, 60}, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        engine::DisplayConfig display;
+        display.designSize = {1280, 720};
+        display.policy = c.policy;
+        const Rect got = designToWindow(c.design, c.window, display);
+        const std::string name = std::to_string(c.window.width) + "x" + std::to_string(c.window.height);
+        EXPECT_FLOAT_EQ(got.minX(), c.expected.minX()) << name;
+        EXPECT_FLOAT_EQ(got.minY(), c.expected.minY()) << name;
+        EXPECT_FLOAT_EQ(got.size.width, c.expected.size.width) << name;
+        EXPECT_FLOAT_EQ(got.size.height, c.expected.size.height) << name;
+        if (c.window.width <= 0) continue;
+        // Its top-left corner in the window is the box's top-left corner in design space.
+        const Vec2 back = windowToDesign({got.minX(), got.minY()}, c.window, display);
+        EXPECT_FLOAT_EQ(back.x, c.design.minX()) << name;
+        EXPECT_FLOAT_EQ(back.y, c.design.maxY()) << name;
     }
 }
 

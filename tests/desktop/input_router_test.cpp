@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Panel.h"
 #include "support/SceneTest.h"
@@ -55,6 +58,29 @@ protected:
     std::shared_ptr<Panel> pad;
     std::vector<std::string> heard;
 };
+
+TEST_F(InputRouterTest, MinimisingTheGameHoldsItsSoundUntilTheWindowIsRestored) {
+    using Call = RecordingAudioBackend::Call;
+    AppDelegate game([] { return Scene::create(); });
+    ASSERT_TRUE(game.applicationDidFinishLaunching());
+    InputRouter gameRouter{game, [this] { return window; }};
+    auto recording = std::make_unique<RecordingAudioBackend>();
+    RecordingAudioBackend& audio = *recording;
+    auto previous = Audio::setBackend(std::move(recording));
+    const Kind events[] = {Kind::Minimized, Kind::Minimized, Kind::Restored,
+                           Kind::Restored,  Kind::Minimized, Kind::Restored};
+    std::vector<Call::Kind> heardAudio;
+    for (const Kind kind : events) {
+        gameRouter.handle({kind, {}, {}});
+        for (const Call& call : audio.calls())
+            heardAudio.push_back(call.kind);
+        audio.clear();
+    }
+    EXPECT_EQ(heardAudio,
+              (std::vector<Call::Kind>{Call::PauseAll, Call::ResumeAll, Call::PauseAll, Call::ResumeAll}));
+    EXPECT_FALSE(Audio::isPaused());
+    Audio::setBackend(std::move(previous));
+}
 
 TEST_F(InputRouterTest, TheMouseIsTheTouchInDesignSpaceWithYUp) {
     send(Kind::PointerDown, {100, 50});

@@ -118,6 +118,33 @@ TEST_F(MixerAudioBackendTest, MusicLoopsUntilStoppedAndAskingAgainKeepsItGoing) 
     EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
+TEST_F(MixerAudioBackendTest, PausedEverythingHoldsWhereItWasAndNothingNewSoundsUntilResumed) {
+    backend->playBackgroundMusic(file("beep.wav"), true);
+    ASSERT_NE(backend->playEffect(file("beep.wav"), false, 1, 0, 1), 0u);
+    ASSERT_NE(backend->playEffect(file("beep.wav"), true, 1.5f, 0, 1), 0u);
+    backend->pauseAll();
+    backend->pauseAll();
+    EXPECT_TRUE(backend->isMusicPaused());
+    EXPECT_EQ(backend->pausedEffectCount(), 2);
+    EXPECT_EQ(backend->playingEffectCount(), 2);  // held, not stopped
+    EXPECT_EQ(backend->playEffect(file("beep.wav"), false, 1, 0, 1), 0u);
+    EXPECT_EQ(backend->playingEffectCount(), 2);
+    // Music asked for meanwhile waits, paused, for the application to come back.
+    backend->stopBackgroundMusic();
+    backend->playBackgroundMusic(file("beep.wav"), true);
+    EXPECT_TRUE(backend->isMusicPlaying());
+    EXPECT_TRUE(backend->isMusicPaused());
+    backend->resumeAll();
+    EXPECT_FALSE(backend->isMusicPaused());
+    EXPECT_EQ(backend->pausedEffectCount(), 0);
+    EXPECT_EQ(backend->playingEffectCount(), 2);
+    EXPECT_NE(backend->playEffect(file("beep.wav"), false, 1, 0, 1), 0u);
+    EXPECT_EQ(backend->playingEffectCount(), 3);
+    backend->resumeAll();
+    EXPECT_FALSE(backend->isMusicPaused());
+    EXPECT_TRUE(logged.empty()) << logged.front();
+}
+
 TEST_F(MixerAudioBackendTest, EveryGeneratedSoundDecodesAsEffectAndAsMusic) {
     const fs::path folder = fs::path(VANTOR_BUILD_DIR) / "assets" / "sound";
     ASSERT_TRUE(fs::is_directory(folder)) << folder << " is missing: build the assets target";

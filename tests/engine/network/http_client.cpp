@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -384,6 +385,142 @@ TEST_F(HttpClientTest, VerifiesTheCertificateAndTheHostName) {
     }
     client.reset();
     tls.stop();
+}
+
+// ---- Redirects --------------------------------------------------------------------------------
+
+CannedResponse redirectTo(const std::string& location, int status = 302) {
+    CannedResponse response = CannedResponse::text(status, "moved");
+    response.headers.emplace_back("Location", location);
+    return response;
+}
+
+// /NAME1 redirects to /NAME2 and so on; /NAMEn to `last`.
+void routeChain(LoopbackHttpServer& server, const std::string& name, int hops, const std::string& last) {
+    for (int i = 1; i <= hops; ++i) {
+        const std::string next = i == hops ? last : "/" + name + std::to_string(i + 1);
+        server.route("/" + name + std::to_string(i),
+                     [next](const RecordedRequest&) { return redirectTo(next); });
+    }
+}
+
+TEST_F(HttpClientTest, AGetFollowsUpToFiveRedirectsAndReportsTheLastAnswer) {
+    routeChain(server, "five", HttpClient::kMostRedirects, "/ok");
+    routeChain(server, "six", HttpClient::kMostRedirects + 1, "/ok");
+    for (const int status : {301, 303, 307, 308}) {
+        server.route("/status" + std::to_string(status),
+                     [status](const RecordedRequest&) { return redirectTo("/ok", status); });
+    }
+    server.route("/nowhere", [](const RecordedRequest&) { return CannedResponse::text(302, "no location"); });
+    struct Case {
+        std::string path;
+        HttpRequest::Method method;
+        bool succeeded;
+        long status;
+        std::string body;
+        size_t requests;  // the server received
+        std::string errorPart;
+    };
+    const std::vector<Case> cases = {
+        {"/five1", HttpRequest::Method::Get, true, 200, "ok", 6, ""},
+        {"/six1", HttpRequest::Method::Get, false, 302, "moved", 6, "more than 5 redirects"},
+        {"/status301", HttpRequest::Method::Get, true, 200, "ok", 2, ""},
+        {"/status303", HttpRequest::Method::Get, true, 200, "ok", 2, ""},
+        {"/status307", HttpRequest::Method::Get, true, 200, "ok", 2, ""},
+        {"/status308", HttpRequest::Method::Get, true, 200, "ok", 2, ""},
+        {"/nowhere", HttpRequest::Method::Get, false, 302, "no location", 1, "HTTP status 302"},
+        {"/five1", HttpRequest::Method::Post, false, 302, "moved", 1, "HTTP status 302"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.method == HttpRequest::Method::Post ? " (POST)" : ""));
+        outcomes.clear();
+        const size_t before = server.requests().size();
+        client->send(makeRequest(server.url(c.path), c.path, c.method));
+        ASSERT_TRUE(drainUntilOutcomes(1));
+        const HttpResponse& response = *outcomes[0].response;
+        EXPECT_EQ(response.succeeded(), c.succeeded) << response.errorText();
+        EXPECT_EQ(response.responseCode(), c.status);
+        EXPECT_EQ(response.body(), c.body);
+        // The header is the last answer's alone.
+        EXPECT_EQ(response.rawHeader().rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u)
+            << response.rawHeader();
+        EXPECT_EQ(response.rawHeader().find("HTTP/1.1", 1), std::string::npos) << response.rawHeader();
+        EXPECT_NE(response.errorText().find(c.errorPart), std::string::npos) << response.errorText();
+        const auto received = server.requests();
+        ASSERT_EQ(received.size() - before, c.requests);
+        for (size_t i = before + 1; i < received.size(); ++i)
+            EXPECT_EQ(received[i].method, "GET");
+    }
+}
+
+TEST_F(HttpClientTest, ARedirectGoesFromHttpToHttpsButNeverBack) {
+    LoopbackHttpServer tls;
+    tls.start(LoopbackHttpServer::Transport::Tls);
+    client->setTrustedCertificates(tls.certificatePem());
+    tls.route("/ok", [](const RecordedRequest&) { return CannedResponse::text(200, "secure"); });
+    const std::string plainOk = server.url("/ok"), secureOk = tls.url("/ok");
+    tls.route("/down", [plainOk](const RecordedRequest&) { return redirectTo(plainOk); });
+    server.route("/up", [secureOk](const RecordedRequest&) { return redirectTo(secureOk); });
+    struct Case {
+        std::string url;
+        bool succeeded;
+        long status;
+        std::string body;
+        size_t plainRequests, secureRequests;
+    };
+    const std::vector<Case> cases = {
+        {server.url("/up"), true, 200, "secure", 1, 1},
+        {tls.url("/down"), false, 302, "moved", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        outcomes.clear();
+        const size_t plainBefore = server.requests().size(), secureBefore = tls.requests().size();
+        client->send(makeRequest(c.url, c.url));
+        ASSERT_TRUE(drainUntilOutcomes(1));
+        const HttpResponse& response = *outcomes[0].response;
+        EXPECT_EQ(response.succeeded(), c.succeeded) << response.errorText();
+        EXPECT_EQ(response.responseCode(), c.status);
+        EXPECT_EQ(response.body(), c.body);
+        EXPECT_EQ(server.requests().size() - plainBefore, c.plainRequests);
+        EXPECT_EQ(tls.requests().size() - secureBefore, c.secureRequests);
+        if (!c.succeeded) {
+            EXPECT_NE(response.errorText().find("from https to http"), std::string::npos)
+                << response.errorText();
+        }
+    }
+    client.reset();
+    tls.stop();
+}
+
+TEST_F(HttpClientTest, HeaderLinesFollowARedirectOnlyWithinTheFirstServer) {
+    LoopbackHttpServer other;
+    other.start();
+    other.route("/picture", [](const RecordedRequest&) { return CannedResponse::text(200, "picture"); });
+    const std::string elsewhere = other.url("/picture");
+    server.route("/here", [](const RecordedRequest&) { return redirectTo("/there"); });
+    server.route("/there", [elsewhere](const RecordedRequest&) { return redirectTo(elsewhere); });
+    auto request = makeRequest(server.url("/here"), "avatar");
+    request->setHeaderLines({"Cookie: SID=secret", "X-Trace: 7"});
+    client->send(request);
+    ASSERT_TRUE(drainUntilOutcomes(1));
+    EXPECT_TRUE(outcomes[0].response->succeeded()) << outcomes[0].response->errorText();
+    EXPECT_EQ(outcomes[0].response->body(), "picture");
+    auto hasCookie = [](const RecordedRequest& received) {
+        return std::find(received.headerLines.begin(), received.headerLines.end(), "Cookie: SID=secret") !=
+               received.headerLines.end();
+    };
+    const auto here = server.requests();
+    ASSERT_EQ(here.size(), 2u);
+    EXPECT_TRUE(hasCookie(here[0]));
+    EXPECT_TRUE(hasCookie(here[1]));  // the same server
+    const auto there = other.requests();
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_FALSE(hasCookie(there[0]));
+    for (const std::string& line : there[0].headerLines)
+        EXPECT_NE(line, "X-Trace: 7");
+    client.reset();
+    other.stop();
 }
 
 }  // namespace

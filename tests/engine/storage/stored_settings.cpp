@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "TempFolder.h"
 #include "engine/base/Diagnostics.h"
+#include "engine/base/Log.h"
 #include "engine/storage/StoredSettings.h"
 
 namespace engine {
@@ -362,6 +367,122 @@ TEST(StoredSettings, AProcessKilledWhileWritingBehindLeavesWholeBatches) {
         }
         settings.close();
         EXPECT_EQ(integrityOf(folder.file(StoredSettings::kDatabaseFile)), "ok");
+    }
+}
+
+// ---- A damaged database ------------------------------------------------------------------------
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The files of the folder whose name starts with `prefix`.
+std::vector<std::string> filesStartingWith(const TempFolder& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(StoredSettings, ADamagedDatabaseGoesAsideAndAFreshOneKeepsWhatStillReads) {
+    constexpr const char* kPassword = "mật khẩu 81!";
+    constexpr int kRows = 200;
+    auto rowValue = [](int i) {
+        return std::string(300, static_cast<char>('a' + i % 26)) + std::to_string(i);
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& bytes)> damage;
+        bool rowsRecovered;  // some, the remembered password among them; else none
+    } cases[] = {
+        {"another kind of file",
+         [](const std::string&) { return std::string("GIF89a this is no database\n"); }, false},
+        {"cut short", [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }, true},
+        // As a disk loses whole blocks: from a page boundary on (the page size is at offset 16).
+        {"its second half overwritten",
+         [](const std::string& bytes) {
+             const size_t pageSize = static_cast<uint8_t>(bytes[16]) << 8 | static_cast<uint8_t>(bytes[17]);
+             std::string damaged = bytes;
+             for (size_t i = bytes.size() / 2 / pageSize * pageSize; i < bytes.size(); ++i)
+                 damaged[i] = static_cast<char>(i * 7);
+             return damaged;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string database = folder.file(StoredSettings::kDatabaseFile);
+        {
+            StoredSettings settings;
+            ASSERT_TRUE(settings.open(folder.path()));
+            // First in key order, so that it sits where the file begins.
+            ASSERT_TRUE(settings.setSecret("a.password", kPassword));
+            for (int i = 0; i < kRows; ++i)
+                ASSERT_TRUE(settings.setString("row" + std::to_string(1000 + i), rowValue(i)));
+        }
+        const std::string key = bytesOf(folder.file(StoredSettings::kDeviceKeyFile));
+        ASSERT_EQ(key.size(), 32u);
+        const std::string damaged = c.damage(bytesOf(database));
+        writeBytes(database, damaged);
+
+        std::vector<std::string> logged;
+        LogSink previous = setLogSink([&](const std::string& line) { logged.push_back(line); });
+        StoredSettings settings;
+        const bool opened = settings.open(folder.path());
+        setLogSink(std::move(previous));
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(settings.isOpen());
+        ASSERT_EQ(logged.size(), 1u) << logged.front();
+        EXPECT_NE(logged[0].find("damaged"), std::string::npos) << logged[0];
+
+        // Aside under a dated name, byte for byte; the device key untouched.
+        const auto aside = filesStartingWith(folder, "settings.db.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(std::regex_match(aside[0], std::regex(R"(settings\.db\.damaged-\d{8}-\d{6})")))
+            << aside[0];
+        EXPECT_NE(logged[0].find(aside[0]), std::string::npos) << logged[0];
+        EXPECT_EQ(bytesOf(folder.file(aside[0])), damaged);
+        EXPECT_EQ(bytesOf(folder.file(StoredSettings::kDeviceKeyFile)), key);
+        EXPECT_EQ(integrityOf(database), "ok");
+
+        // Each row reads as it was or not at all.
+        int recovered = 0;
+        for (int i = 0; i < kRows; ++i) {
+            const std::string value = settings.getString("row" + std::to_string(1000 + i), "gone");
+            if (value == "gone") continue;
+            EXPECT_EQ(value, rowValue(i)) << i;
+            ++recovered;
+        }
+        if (c.rowsRecovered) {
+            EXPECT_GT(recovered, 0);
+            EXPECT_LT(recovered, kRows);
+            EXPECT_EQ(settings.getSecret("a.password"), kPassword);
+            EXPECT_NE(logged[0].find(std::to_string(recovered + 1) + " settings"), std::string::npos)
+                << logged[0];
+        } else {
+            EXPECT_EQ(recovered, 0);
+            EXPECT_EQ(settings.getSecret("a.password", "none"), "none");
+        }
+
+        // Settings are stored again: the next launch reads them, and finds nothing to put aside.
+        ASSERT_TRUE(settings.setInt("totalLine", 20));
+        settings.close();
+        StoredSettings next;
+        std::vector<std::string> nextLogged;
+        previous = setLogSink([&](const std::string& line) { nextLogged.push_back(line); });
+        ASSERT_TRUE(next.open(folder.path()));
+        setLogSink(std::move(previous));
+        EXPECT_TRUE(nextLogged.empty()) << nextLogged.front();
+        EXPECT_EQ(next.getInt("totalLine"), 20);
+        EXPECT_EQ(filesStartingWith(folder, "settings.db.damaged-").size(), 1u);
     }
 }
 

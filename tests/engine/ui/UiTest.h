@@ -68,6 +68,22 @@ protected:
         touches().touchEnded(to);
     }
 
+    // Begins at `from` and moves by `perFrame` in each of `frames` frames of 1/60 s of virtual
+    // time, as a finger does; then, after `holdFrames` frames more without moving, ends there.
+    // Returns where it ended.
+    Vec2 swipe(Vec2 from, Vec2 perFrame, int frames, int holdFrames = 0) {
+        touches().touchBegan(from);
+        Vec2 at = from;
+        for (int i = 0; i < frames; ++i) {
+            testsupport::advance(1.0 / 60);
+            at = at + perFrame;
+            touches().touchMoved(at);
+        }
+        testsupport::advance(holdFrames / 60.0);
+        touches().touchEnded(at);
+        return at;
+    }
+
     // Writes "NAME began" and so on into `heard` for every phase the widget's callback hears.
     void record(Widget& widget, const std::string& name) {
         widget.setTouchCallback(
