@@ -101,7 +101,7 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"vantor", kUsage, parseVantor, 10},
+    {"vantor", kUsage, parseVantor, 11},
     {"vantor-devserver", devserver::kDevUsage, parseDevServer, 8},
 };
 
