@@ -1,0 +1,250 @@
+package com.vantor.harness;
+
+import com.vantor.host.VantorHost;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.TreeSet;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+/**
+ * The JVM harness: loads the game's native library, plays its phone host and checks what crosses
+ * JNI. One check per run, named by the first argument; exits 1 on the first failure.
+ *
+ * <p>Checks: messages HEADER (every message the game sends arrives as the desktop host logs it),
+ * callbacks (answers from any thread run on the game's thread, in order, dropped for a gone owner),
+ * native-thread (a thread Java never saw is attached for its messages and detached after), soak
+ * (10,000 messages each way, memory flat), leak-control (leaves local references: -Xcheck:jni must
+ * warn), game ASSETS SETTINGS DATA (the game itself, driven headless through the host).
+ */
+public final class Harness {
+    private static final double FRAME = 1.0 / 60.0;
+    private static final String NATIVE_THREAD = "vantor native";
+
+    private final RecordingHost host = new RecordingHost();
+
+    public static void main(String[] args) throws Exception {
+        System.loadLibrary("vantor_harness");
+        Harness harness = new Harness();
+        harness.host.install();
+        try {
+            switch (args.length > 0 ? args[0] : "") {
+                case "messages": harness.messages(Path.of(args[1])); break;
+                case "callbacks": harness.callbacks(); break;
+                case "native-thread": harness.nativeThread(); break;
+                case "soak": harness.soak(); break;
+                case "leak-control": Natives.leakLocalReferences(100); break;
+                case "game": harness.game(args[1], args[2], args[3]); break;
+                default: throw new AssertionError("unknown check " + Arrays.toString(args));
+            }
+        } catch (AssertionError failure) {
+            System.err.println("harness: FAILED: " + failure.getMessage());
+            VantorHost.stop();
+            System.exit(1);
+        }
+        VantorHost.stop();
+        System.out.println("harness: " + args[0] + " passed");
+    }
+
+    static void check(boolean condition, String what) {
+        if (!condition) throw new AssertionError(what);
+    }
+
+    static void checkEqual(Object actual, Object expected, String what) {
+        if (!expected.equals(actual)) throw new AssertionError(what + ": expected <" + expected + "> but was <" + actual + ">");
+    }
+
+    // ---- messages -------------------------------------------------------------------------------
+
+    void messages(Path header) throws Exception {
+        String[] expected = Natives.sendEveryMessage();
+        List<RecordingHost.Received> received = host.takeReceived();
+        checkEqual(received.size(), expected.length, "messages received");
+        TreeSet<String> functions = new TreeSet<>();
+        for (int i = 0; i < expected.length; ++i) {
+            String[] parts = expected[i].split("\t", 2);
+            functions.add(parts[0]);
+            checkEqual(received.get(i).line, parts[1], parts[0]);
+            checkEqual(received.get(i).thread, "main", parts[0] + "'s thread");
+        }
+        // Every function of the header that sends a message is in the table.
+        TreeSet<String> declared = new TreeSet<>();
+        Matcher m = Pattern.compile("(?m)^void (send\\w+)\\(").matcher(Files.readString(header, StandardCharsets.UTF_8));
+        while (m.find()) declared.add(m.group(1));
+        check(!declared.isEmpty(), "no send function found in " + header);
+        checkEqual(functions, declared, "the functions covered");
+
+        // A host that throws: logged and cleared by the game, the next message goes through.
+        host.throwOn = "bulk";
+        Natives.sendMany(3);
+        host.throwOn = null;
+        Natives.sendMany(1);
+        checkEqual(host.takeReceived().size(), 4, "messages around a host that throws");
+        host.joinAnswers();
+        VantorHost.frame(FRAME);
+    }
+
+    // ---- callbacks ------------------------------------------------------------------------------
+
+    void callbacks() throws Exception {
+        final int threads = 4;
+        final int each = 2500;
+        Natives.recordCallback("onSeq", false);
+        List<Thread> callers = new ArrayList<>();
+        for (int t = 0; t < threads; ++t) {
+            final long thread = t;
+            callers.add(new Thread(() -> {
+                for (long seq = 0; seq < each; ++seq) VantorHost.callback("onSeq", Map.of("thread", thread, "seq", seq));
+            }, "caller " + t));
+        }
+        for (Thread caller : callers) caller.start();
+        // The game's frames run while the answers arrive.
+        List<String> calls = new ArrayList<>();
+        while (callers.stream().anyMatch(Thread::isAlive)) {
+            VantorHost.frame(FRAME);
+            calls.addAll(Arrays.asList(Natives.takeRecorded()));
+        }
+        for (Thread caller : callers) caller.join();
+        VantorHost.frame(FRAME);
+        calls.addAll(Arrays.asList(Natives.takeRecorded()));
+        checkEqual(calls.size(), threads * each, "calls");
+        long[] next = new long[threads];
+        Pattern call = Pattern.compile("onSeq \\{seq: (\\d+), thread: (\\d+)\\} (\\w+)");
+        for (String line : calls) {
+            Matcher m = call.matcher(line);
+            check(m.matches(), "call line " + line);
+            checkEqual(m.group(3), "main", "the thread of " + line);
+            int thread = Integer.parseInt(m.group(2));
+            checkEqual(Long.parseLong(m.group(1)), next[thread]++, "the order of thread " + thread);
+        }
+
+        // Values of every type a host may hand over; those the bridge does not carry are left out.
+        Map<String, Object> typed = new HashMap<>();
+        typed.put("accountId", "77");
+        typed.put("age", 30);
+        typed.put("level", (short) 5);
+        typed.put("tier", (byte) 1);
+        typed.put("balance", 9000000000L);
+        typed.put("vip", true);
+        typed.put("name", "Bạn 🎰 \"x\"");
+        Map<String, Object> receipt = new HashMap<>();
+        receipt.put("orderId", "GPA.1");
+        receipt.put("amount", 20000L);
+        receipt.put("nested", Map.of("deeper", false));
+        typed.put("receipt", receipt);
+        typed.put("ratio", 1.5);
+        typed.put("missing", null);
+        typed.put("list", List.of(1, 2));
+        Natives.recordCallback("onTyped", false);
+        runOnOtherThread(() -> VantorHost.callback("onTyped", typed));
+        VantorHost.frame(FRAME);
+        checkEqual(Arrays.asList(Natives.takeRecorded()),
+                List.of("onTyped {accountId: \"77\", age: 30, balance: 9000000000, level: 5, name: \"Bạn 🎰 \\\"x\\\"\", "
+                        + "receipt: {amount: 20000, nested: {deeper: false}, orderId: \"GPA.1\"}, tier: 1, vip: true} main"),
+                "typed values");
+
+        // An answer for a screen that is gone is dropped; one for a screen still there arrives; one
+        // for a name nobody registered is dropped too.
+        Natives.recordCallback("onGone", true);
+        Natives.recordCallback("onKept", true);
+        runOnOtherThread(() -> {
+            VantorHost.callback("onGone", Map.of("n", 1L));
+            VantorHost.callback("onKept", Map.of("n", 2L));
+            VantorHost.callback("onNobody", Map.of("n", 3L));
+        });
+        Natives.dropOwner("onGone");
+        VantorHost.frame(FRAME);
+        checkEqual(Arrays.asList(Natives.takeRecorded()), List.of("onKept {n: 2} main"), "owned callbacks");
+        Natives.forgetCallbacks();
+    }
+
+    static void runOnOtherThread(Runnable run) throws InterruptedException {
+        Thread thread = new Thread(run, "host thread");
+        thread.start();
+        thread.join();
+    }
+
+    // ---- native-thread --------------------------------------------------------------------------
+
+    void nativeThread() throws Exception {
+        for (int round = 0; round < 2; ++round) {
+            Natives.sendFromNativeThread(100);
+            List<RecordingHost.Received> received = host.takeReceived();
+            checkEqual(received.size(), 100, "messages from the native thread");
+            for (int i = 0; i < received.size(); ++i) {
+                checkEqual(received.get(i).thread, NATIVE_THREAD, "the thread of message " + i);
+                checkEqual(received.get(i).values.get("seq"), (long) i, "the order of the messages");
+            }
+            // Detached as it ended: the machine knows no such thread any more.
+            boolean alive = Thread.getAllStackTraces().keySet().stream().anyMatch(t -> t.getName().equals(NATIVE_THREAD));
+            check(!alive, "the native thread is still attached after it ended");
+        }
+    }
+
+    // ---- soak -----------------------------------------------------------------------------------
+
+    static final int SOAK = 10000;
+
+    void soak() throws Exception {
+        Natives.recordCallback("onBulk", false);
+        host.countOnly = true;
+        soakRound();  // warms the JIT and the allocators up
+        long[] before = memory();
+        soakRound();
+        long[] after = memory();
+        host.countOnly = false;
+        long heap = after[0] - before[0];
+        long nativeHeap = after[1] - before[1];
+        System.out.printf("harness: %d messages each way: Java heap %+d bytes, native heap %+d bytes%n", SOAK, heap, nativeHeap);
+        // A leaked global reference keeps its map (some 500 bytes with its values) alive; a leaked
+        // copy of the values costs the native heap as much: either over 10,000 messages is megabytes.
+        check(heap < 512 * 1024, "the Java heap grew by " + heap + " bytes");
+        check(nativeHeap < 512 * 1024, "the native heap grew by " + nativeHeap + " bytes");
+        Natives.forgetCallbacks();
+    }
+
+    void soakRound() throws Exception {
+        Natives.sendMany(SOAK);
+        checkEqual(host.takeCounted(), (long) SOAK, "messages counted");
+        Thread caller = new Thread(() -> {
+            for (long seq = 0; seq < SOAK; ++seq) {
+                Map<String, Object> values = new HashMap<>();
+                values.put("seq", seq);
+                values.put("text", "vòng " + seq);
+                values.put("receipt", Map.of("orderId", "GPA." + seq));
+                VantorHost.callback("onBulk", values);
+            }
+        }, "soak caller");
+        caller.start();
+        long calls = 0;
+        while (caller.isAlive()) {
+            VantorHost.frame(FRAME);
+            calls += Natives.takeRecorded().length;
+        }
+        caller.join();
+        VantorHost.frame(FRAME);
+        calls += Natives.takeRecorded().length;
+        checkEqual(calls, (long) SOAK, "callbacks run");
+    }
+
+    /** The Java heap in use after collections, and the native heap. */
+    static long[] memory() {
+        Runtime runtime = Runtime.getRuntime();
+        // Full collections, each finished when gc() returns; a second one takes what the first freed up.
+        System.gc();
+        System.gc();
+        return new long[] {runtime.totalMemory() - runtime.freeMemory(), Natives.nativeHeapBytes()};
+    }
+
+    // ---- game -----------------------------------------------------------------------------------
+
+    void game(String assets, String settings, String data) throws Exception {
+        throw new AssertionError("not yet");
+    }
+}

@@ -1,0 +1,35 @@
+package com.vantor.harness;
+
+/** What the harness's checks reach inside the game, beside the host's own natives. */
+final class Natives {
+    private Natives() {}
+
+    /** "FUNCTION\tdesktop log line" for each message the game sends; then sends them all once more. */
+    static native String[] sendEveryMessage();
+
+    /** Registers a callback that records each call as "NAME VALUES main|other"; an owned one dies with its owner. */
+    static native void recordCallback(String name, boolean owned);
+
+    static native void dropOwner(String name);
+
+    static native String[] takeRecorded();
+
+    static native void forgetCallbacks();
+
+    /** Sends "bulk" messages {seq, text, even, receipt: {orderId}} from the game's thread. */
+    static native void sendMany(int count);
+
+    /** The same from a native thread that Java never saw, which is the game's thread meanwhile. */
+    static native void sendFromNativeThread(int count);
+
+    static native long nativeHeapBytes();
+
+    /** Leaves local references behind: -Xcheck:jni must warn. */
+    static native void leakLocalReferences(int count);
+
+    /** Taps the widget of that name on the running screen; false when none is shown. */
+    static native boolean tap(String widget);
+
+    /** The text of the label of that name; null when none is shown. */
+    static native String labelText(String widget);
+}
