@@ -21,12 +21,15 @@
 
 #include "android/jni/Jvm.h"
 #include "android/jni/PhoneHost.h"
+#include "app/EndApplication.h"
 #include "app/HostMessages.h"
 #include "desktop/DesktopHost.h"
 #include "engine/base/MainThread.h"
 #include "engine/event/TouchDispatcher.h"
 #include "engine/host/Bridge.h"
 #include "engine/host/RecordingBridgeBackend.h"
+#include "engine/host/ScreenAwake.h"
+#include "engine/host/UrlOpener.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Text.h"
@@ -99,6 +102,15 @@ jobjectArray nativeSendEveryMessage(JNIEnv* env, jclass) {
     for (const auto& [function, send] : messageCases())
         send();
     return toJavaArray(env, lines);
+}
+
+// The host's other duties, asked as the game asks them: the screen kept awake and let go, the
+// game's own way out, a web address. Returns what the opener answered.
+jboolean nativeHostDuties(JNIEnv*, jclass) {
+    engine::ScreenAwake::setKeepAwake(true);
+    engine::ScreenAwake::setKeepAwake(false);
+    endApplication();
+    return engine::UrlOpener::open("https://example.org/help?id=1") ? JNI_TRUE : JNI_FALSE;
 }
 
 // ---- 2. Recording callbacks ---------------------------------------------------------------------
@@ -192,16 +204,25 @@ void nativeLeakLocalReferences(JNIEnv* env, jclass, jint count) {
 
 // ---- 4. The game screen -------------------------------------------------------------------------
 
+// The first widget of that name below `node`, depth first.
+std::shared_ptr<engine::ui::Widget> findWidget(const std::shared_ptr<engine::Node>& node,
+                                               const std::string& name) {
+    if (auto widget = std::dynamic_pointer_cast<engine::ui::Widget>(node)) {
+        if (widget->getName() == name) return widget;
+        return widget->getChildByNameRecursive(name);
+    }
+    for (const auto& child : node->getChildren())
+        if (auto found = findWidget(child, name)) return found;
+    return nullptr;
+}
+
+// The widget of that name on the running screen, when it is shown (it and every parent visible).
 std::shared_ptr<engine::ui::Widget> findWidget(const std::string& name) {
     auto scene = engine::Director::instance().runningScene();
-    if (!scene) return nullptr;
-    for (const auto& child : scene->getChildren()) {
-        auto root = std::dynamic_pointer_cast<engine::ui::Widget>(child);
-        if (!root) continue;
-        if (root->getName() == name) return root;
-        if (auto found = root->getChildByNameRecursive(name)) return found;
-    }
-    return nullptr;
+    auto widget = scene ? findWidget(scene, name) : nullptr;
+    for (const engine::Node* node = widget.get(); node; node = node->getParent())
+        if (!node->isVisible()) return nullptr;
+    return widget;
 }
 
 // Taps the widget of that name, as a finger would (down and up at its centre); false when none is shown.
@@ -241,6 +262,7 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     }
     const JNINativeMethod methods[] = {
         method("sendEveryMessage", "()[Ljava/lang/String;", nativeSendEveryMessage),
+        method("hostDuties", "()Z", nativeHostDuties),
         method("recordCallback", "(Ljava/lang/String;Z)V", nativeRecordCallback),
         method("dropOwner", "(Ljava/lang/String;)V", nativeDropOwner),
         method("takeRecorded", "()[Ljava/lang/String;", nativeTakeRecorded),

@@ -137,6 +137,9 @@ void PhoneHost::stop() {
     engine::UrlOpener::setOpener({});
     setEndApplicationHandler({});
     state().host.reset();
+    // The process ends on a thread of the machine's own (the launcher's, or its VM thread), where the
+    // engine's singletons are destroyed: no game is left there to keep to one thread.
+    engine::MainThread::unbind();
 }
 
 // ---- 3. The natives -----------------------------------------------------------------------------

@@ -39,7 +39,7 @@ public:
     // The back key: dispatched as kEventBackKey.
     static void backKey();
 
-    // Ends the game (when it was started) and releases the host object.
+    // Ends the game (when it was started), releases the host object and forgets the main thread.
     static void stop();
 };
 

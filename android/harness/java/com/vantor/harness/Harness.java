@@ -1,6 +1,8 @@
 package com.vantor.harness;
 
 import com.vantor.host.VantorHost;
+import java.io.BufferedReader;
+import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -21,7 +23,7 @@ import java.util.regex.Pattern;
  * callbacks (answers from any thread run on the game's thread, in order, dropped for a gone owner),
  * native-thread (a thread Java never saw is attached for its messages and detached after), soak
  * (10,000 messages each way, memory flat), leak-control (leaves local references: -Xcheck:jni must
- * warn), game ASSETS SETTINGS DATA (the game itself, driven headless through the host).
+ * warn), game DEVSERVER ASSETS (the game itself against a dev server, driven headless through the host).
  */
 public final class Harness {
     private static final double FRAME = 1.0 / 60.0;
@@ -40,7 +42,7 @@ public final class Harness {
                 case "native-thread": harness.nativeThread(); break;
                 case "soak": harness.soak(); break;
                 case "leak-control": Natives.leakLocalReferences(100); break;
-                case "game": harness.game(args[1], args[2], args[3]); break;
+                case "game": harness.game(Path.of(args[1]), args[2]); break;
                 default: throw new AssertionError("unknown check " + Arrays.toString(args));
             }
         } catch (AssertionError failure) {
@@ -79,6 +81,12 @@ public final class Harness {
         while (m.find()) declared.add(m.group(1));
         check(!declared.isEmpty(), "no send function found in " + header);
         checkEqual(functions, declared, "the functions covered");
+
+        // The host's other duties reach it as asked.
+        check(Natives.hostDuties(), "the page was not opened");
+        checkEqual(host.awake(), List.of(true, false), "the screen switch");
+        checkEqual(host.ended(), 1, "the game's way out");
+        checkEqual(host.opened(), List.of("https://example.org/help?id=1"), "the pages opened");
 
         // A host that throws: logged and cleared by the game, the next message goes through.
         host.throwOn = "bulk";
@@ -244,7 +252,73 @@ public final class Harness {
 
     // ---- game -----------------------------------------------------------------------------------
 
-    void game(String assets, String settings, String data) throws Exception {
-        throw new AssertionError("not yet");
+    /**
+     * The game itself against a dev server, driven through the host: it starts on its home screen,
+     * sends its SDK set-up once the configuration came, and a tap on the start page's Facebook button asks the
+     * host for a login. The host answers from its own thread while the game is in the background (the
+     * login's activity covers it on a phone); back in front, the game has logged in with that identity.
+     */
+    void game(Path devserver, String assets) throws Exception {
+        Path work = Files.createTempDirectory("vantor-harness-game");
+        Path settings = work.resolve("settings.json");
+        ProcessBuilder starting = new ProcessBuilder(devserver.toString(), "--data", work.resolve("server").toString(),
+                "--port", "0", "--client-settings", settings.toString()).redirectErrorStream(true);
+        // The sanitizer's runtime preloaded into java is not the dev server's: it brings its own.
+        starting.environment().remove("LD_PRELOAD");
+        starting.environment().remove("ASAN_OPTIONS");
+        Process server = starting.start();
+        try {
+            BufferedReader output = new BufferedReader(new InputStreamReader(server.getInputStream(), StandardCharsets.UTF_8));
+            StringBuilder said = new StringBuilder();
+            for (String line; !"vantor-devserver: ready".equals(line = output.readLine());) {
+                check(line != null, "the dev server ended before it was ready: " + said);
+                said.append(line).append('\n');
+            }
+            String written = Files.readString(settings, StandardCharsets.UTF_8);
+            host.facebookId = setting(written, "facebookTestId");
+            host.facebookToken = setting(written, "facebookTestAccessToken");
+            host.facebookName = setting(written, "facebookTestName");
+
+            check(VantorHost.start(assets, work.resolve("data").toString(), settings.toString()), "the game did not start");
+            frameUntil(() -> host.received().stream().anyMatch(r -> r.name.equals("InitSDKInfo")), "the SDK set-up");
+            // The start page over the home screen offers the Facebook login first.
+            frameUntil(() -> Natives.tap("btnLoginFb"), "the start page's Facebook button");
+            frameUntil(() -> host.received().stream().anyMatch(r -> r.name.equals("loginFacebook")), "the login request");
+            VantorHost.enterBackground();
+            host.joinAnswers();
+            VantorHost.frame(FRAME);
+            VantorHost.enterForeground();
+            frameUntil(() -> host.facebookName.equals(Natives.labelText("lblName")), "the player's name on the home screen");
+            check(!Natives.tap("btnFB"), "the Facebook button is still shown after the login");
+            VantorHost.stop();
+        } finally {
+            server.destroy();
+            server.waitFor();
+            try (var files = Files.walk(work)) {
+                files.sorted(java.util.Comparator.reverseOrder()).forEach(path -> path.toFile().delete());
+            }
+        }
+    }
+
+    static String setting(String json, String key) {
+        Matcher m = Pattern.compile("\"" + key + "\"\\s*:\\s*\"([^\"]*)\"").matcher(json);
+        check(m.find(), "no " + key + " in the dev server's client settings");
+        return m.group(1);
+    }
+
+    /**
+     * Runs frames of the time that passed, as a phone's loop does, until the condition holds; fails
+     * after 20 s (the replies come from a dev server on loopback).
+     */
+    static void frameUntil(java.util.function.BooleanSupplier condition, String what) {
+        long last = System.nanoTime();
+        final long deadline = last + 20_000_000_000L;
+        while (!condition.getAsBoolean()) {
+            long now = System.nanoTime();
+            check(now < deadline, what + ": not there within 20 s");
+            VantorHost.frame((now - last) / 1e9);
+            last = now;
+            Thread.onSpinWait();
+        }
     }
 }

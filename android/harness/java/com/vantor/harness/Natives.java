@@ -7,6 +7,9 @@ final class Natives {
     /** "FUNCTION\tdesktop log line" for each message the game sends; then sends them all once more. */
     static native String[] sendEveryMessage();
 
+    /** Asks the host to keep the screen awake, let it go, end the app and open a page; the opener's answer. */
+    static native boolean hostDuties();
+
     /** Registers a callback that records each call as "NAME VALUES main|other"; an owned one dies with its owner. */
     static native void recordCallback(String name, boolean owned);
 

@@ -28,8 +28,10 @@ final class RecordingHost extends VantorHost {
         }
     }
 
-    static final String FACEBOOK_ID = "100000000000001";
-    static final String FACEBOOK_TOKEN = "jvm-test-token";
+    /** The identity a Facebook login answers with: the build settings' test one in the game's run. */
+    volatile String facebookId = "100000000000001";
+    volatile String facebookToken = "jvm-test-token";
+    volatile String facebookName = "Bạn Facebook";
 
     private final List<Received> received = new ArrayList<>();
     private final List<Thread> answering = new ArrayList<>();
@@ -53,10 +55,10 @@ final class RecordingHost extends VantorHost {
         if (name.equals("loginFacebook")) {
             Object callback = values.get("call");
             Map<String, Object> identity = new HashMap<>();
-            identity.put("accountId", FACEBOOK_ID);
-            identity.put("displayName", "Bạn Facebook");
+            identity.put("accountId", facebookId);
+            identity.put("displayName", facebookName);
             identity.put("urlAvatar", "");
-            identity.put("accessToken", FACEBOOK_TOKEN);
+            identity.put("accessToken", facebookToken);
             answer(callback instanceof String ? (String) callback : "onLoginFacebook", identity);
         } else if (name.equals("paymenIAP")) {
             Map<String, Object> receipt = new HashMap<>();
@@ -95,6 +97,10 @@ final class RecordingHost extends VantorHost {
         List<Received> out = new ArrayList<>(received);
         received.clear();
         return out;
+    }
+
+    synchronized List<Received> received() {
+        return new ArrayList<>(received);
     }
 
     synchronized long takeCounted() {
