@@ -25,6 +25,7 @@
 #include "app/HostMessages.h"
 #include "desktop/DesktopHost.h"
 #include "engine/base/MainThread.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchDispatcher.h"
 #include "engine/host/Bridge.h"
 #include "engine/host/RecordingBridgeBackend.h"
@@ -143,6 +144,15 @@ void nativeRecordCallback(JNIEnv* env, jclass, jstring name, jboolean owned) {
         owner);
 }
 
+// The back key's event, recorded as "EventBackKey main" (or "other").
+void nativeRecordBackKey(JNIEnv*, jclass) {
+    engine::EventDispatcher::instance().addCustomEventListener(
+        phone::PhoneHost::kEventBackKey, [](const auto&) {
+            recorder().calls.push_back(std::string(phone::PhoneHost::kEventBackKey) +
+                                       (engine::MainThread::isCurrent() ? " main" : " other"));
+        });
+}
+
 void nativeDropOwner(JNIEnv* env, jclass, jstring name) {
     recorder().owners.erase(Jvm::fromJava(env, name));
 }
@@ -155,6 +165,7 @@ jobjectArray nativeTakeRecorded(JNIEnv* env, jclass) {
 
 void nativeForgetCallbacks(JNIEnv*, jclass) {
     engine::Bridge::instance().removeGroup("harness");
+    engine::EventDispatcher::instance().removeCustomEventListeners(phone::PhoneHost::kEventBackKey);
     recorder() = Recorder{};
 }
 
@@ -264,6 +275,7 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
         method("sendEveryMessage", "()[Ljava/lang/String;", nativeSendEveryMessage),
         method("hostDuties", "()Z", nativeHostDuties),
         method("recordCallback", "(Ljava/lang/String;Z)V", nativeRecordCallback),
+        method("recordBackKey", "()V", nativeRecordBackKey),
         method("dropOwner", "(Ljava/lang/String;)V", nativeDropOwner),
         method("takeRecorded", "()[Ljava/lang/String;", nativeTakeRecorded),
         method("forgetCallbacks", "()V", nativeForgetCallbacks),

@@ -87,6 +87,10 @@ public final class Harness {
         checkEqual(host.awake(), List.of(true, false), "the screen switch");
         checkEqual(host.ended(), 1, "the game's way out");
         checkEqual(host.opened(), List.of("https://example.org/help?id=1"), "the pages opened");
+        Natives.recordBackKey();
+        VantorHost.backKey();
+        checkEqual(Arrays.asList(Natives.takeRecorded()), List.of("EventBackKey main"), "the back key");
+        Natives.forgetCallbacks();
 
         // A host that throws: logged and cleared by the game, the next message goes through.
         host.throwOn = "bulk";

@@ -13,6 +13,9 @@ final class Natives {
     /** Registers a callback that records each call as "NAME VALUES main|other"; an owned one dies with its owner. */
     static native void recordCallback(String name, boolean owned);
 
+    /** Records each back key's event as "EventBackKey main|other". */
+    static native void recordBackKey();
+
     static native void dropOwner(String name);
 
     static native String[] takeRecorded();
