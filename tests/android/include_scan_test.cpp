@@ -66,8 +66,9 @@ TEST(IncludeScan, FindsEveryFormOfAPlatformIncludeAndNothingElse) {
         }
         const auto found = platformIncludes(root);
         EXPECT_EQ(found.size(), c.found ? 1u : 0u) << c.line;
-        if (c.found && found.size() == 1)
+        if (c.found && found.size() == 1) {
             EXPECT_NE(found[0].find("Screen.cpp:2: "), std::string::npos) << found[0];
+        }
     }
     // A header counts as a source file does; other files do not.
     { std::ofstream(root / "lobby" / "Screen.h") << "#include \"desktop/Options.h\"\n"; }

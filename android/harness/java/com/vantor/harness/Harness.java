@@ -206,7 +206,9 @@ public final class Harness {
     void soak() throws Exception {
         Natives.recordCallback("onBulk", false);
         host.countOnly = true;
-        soakRound();  // warms the JIT and the allocators up
+        // Warms the JIT and the allocators up: the first rounds grow the native heap by a megabyte
+        // (the compilers' own memory), the rounds after stay within a few kilobytes.
+        for (int round = 0; round < 3; ++round) soakRound();
         long[] before = memory();
         soakRound();
         long[] after = memory();
