@@ -197,6 +197,14 @@ void nativeSendFromNativeThread(JNIEnv*, jclass, jint count) {
     engine::MainThread::bindToCurrentThread();
 }
 
+// Sends the message "text" with {text: BYTES}, the bytes as they are (valid UTF-8 or not).
+void nativeSendText(JNIEnv* env, jclass, jbyteArray bytes) {
+    const jsize length = env->GetArrayLength(bytes);
+    std::string text(static_cast<size_t>(length), '\0');
+    env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(text.data()));
+    engine::Bridge::instance().send("text", {{"text", text}});
+}
+
 // The bytes the native heap holds (the sanitizer's allocator in a sanitizer build).
 jlong nativeHeapBytes(JNIEnv*, jclass) {
 #ifdef VANTOR_HARNESS_ASAN
@@ -280,6 +288,7 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
         method("takeRecorded", "()[Ljava/lang/String;", nativeTakeRecorded),
         method("forgetCallbacks", "()V", nativeForgetCallbacks),
         method("sendMany", "(I)V", nativeSendMany),
+        method("sendText", "([B)V", nativeSendText),
         method("sendFromNativeThread", "(I)V", nativeSendFromNativeThread),
         method("nativeHeapBytes", "()J", nativeHeapBytes),
         method("leakLocalReferences", "(I)V", nativeLeakLocalReferences),

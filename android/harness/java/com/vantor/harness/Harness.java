@@ -21,6 +21,7 @@ import java.util.regex.Pattern;
  *
  * <p>Checks: messages HEADER (every message the game sends arrives as the desktop host logs it),
  * callbacks (answers from any thread run on the game's thread, in order, dropped for a gone owner),
+ * texts (UTF-8 to Java's UTF-16 and back, invalid sequences included),
  * native-thread (a thread Java never saw is attached for its messages and detached after), soak
  * (10,000 messages each way, memory flat), leak-control (leaves local references: -Xcheck:jni must
  * warn), game DEVSERVER ASSETS (the game itself against a dev server, driven headless through the host).
@@ -39,6 +40,7 @@ public final class Harness {
             switch (args.length > 0 ? args[0] : "") {
                 case "messages": harness.messages(Path.of(args[1])); break;
                 case "callbacks": harness.callbacks(); break;
+                case "texts": harness.texts(); break;
                 case "native-thread": harness.nativeThread(); break;
                 case "soak": harness.soak(); break;
                 case "leak-control": Natives.leakLocalReferences(100); break;
@@ -182,6 +184,54 @@ public final class Harness {
         thread.join();
     }
 
+    // ---- texts ----------------------------------------------------------------------------------
+
+    static byte[] bytes(int... values) {
+        byte[] out = new byte[values.length];
+        for (int i = 0; i < values.length; ++i) out[i] = (byte) values[i];
+        return out;
+    }
+
+    void texts() throws Exception {
+        // The game's UTF-8 as Java reads it: each byte that starts no character becomes U+FFFD.
+        Object[][] toJava = {
+            {bytes('a', 'b', 'c'), "abc"},
+            {bytes(0xC4, 0x90, 'N'), "ĐN"},
+            {bytes(0xF0, 0x9F, 0x8E, 0xB0), "\uD83C\uDFB0"},  // past U+FFFF: a surrogate pair
+            {bytes('a', 0, 'b'), "a\u0000b"},  // Java's modified UTF-8 could not carry it
+            {bytes(0xFF), "\uFFFD"},
+            {bytes(0xC0, 0xAF), "\uFFFD\uFFFD"},  // an overlong '/'
+            {bytes(0xED, 0xA0, 0x80), "\uFFFD\uFFFD\uFFFD"},  // a surrogate spelled in UTF-8
+            {bytes(0xF4, 0x90, 0x80, 0x80), "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+            {bytes('x', 0xE1, 0x80), "x\uFFFD\uFFFD"},  // cut short
+            {bytes(0x80, 'y'), "\uFFFDy"},
+        };
+        for (Object[] c : toJava) {
+            Natives.sendText((byte[]) c[0]);
+            List<RecordingHost.Received> received = host.takeReceived();
+            checkEqual(received.size(), 1, "messages for " + c[1]);
+            checkEqual(received.get(0).values.get("text"), c[1], "the text of " + Arrays.toString((byte[]) c[0]));
+        }
+        // Java's UTF-16 as the game reads it (and logs it, control characters escaped): half of a
+        // surrogate pair becomes U+FFFD.
+        String[][] fromJava = {
+            {"Bạn Facebook", "\"Bạn Facebook\""},
+            {"\uD83C\uDFB0", "\"\uD83C\uDFB0\""},
+            {"a\u0000b", "\"a\\x00b\""},
+            {"\uD800x", "\"\uFFFDx\""},
+            {"x\uDC00", "\"x\uFFFD\""},
+            {"\uDFB0\uD83C", "\"\uFFFD\uFFFD\""},  // the pair's halves the wrong way round
+            {"", "\"\""},
+        };
+        Natives.recordCallback("onText", false);
+        for (String[] c : fromJava) {
+            runOnOtherThread(() -> VantorHost.callback("onText", Map.of("text", c[0])));
+            VantorHost.frame(FRAME);
+            checkEqual(Arrays.asList(Natives.takeRecorded()), List.of("onText {text: " + c[1] + "} main"), "the game's reading of " + c[1]);
+        }
+        Natives.forgetCallbacks();
+    }
+
     // ---- native-thread --------------------------------------------------------------------------
 
     void nativeThread() throws Exception {
@@ -296,6 +346,16 @@ public final class Harness {
             VantorHost.enterForeground();
             frameUntil(() -> host.facebookName.equals(Natives.labelText("lblName")), "the player's name on the home screen");
             check(!Natives.tap("btnFB"), "the Facebook button is still shown after the login");
+
+            // The top-up form's SMS tab: the host is asked to send the premium SMS, which it records.
+            check(Natives.tap("btnPayment"), "no top-up button on the home screen");
+            frameUntil(() -> Natives.tap("btnNapSMS"), "the top-up form's SMS tab");
+            frameUntil(() -> Natives.tap("btnNapSms"), "the SMS tab's send button");
+            RecordingHost.Received sms = host.received().stream().filter(r -> r.name.equals("sendSMS")).findFirst()
+                    .orElseThrow(() -> new AssertionError("no sendSMS"));
+            checkEqual(sms.thread, "main", "the thread of sendSMS");
+            check(Pattern.matches("host: sendSMS \\{msg: \"MW .*TAVO NAP.* [1-9][0-9]*\", phoneNumer: \"[0-9]+\"\\}", sms.line),
+                    "the SMS asked for: " + sms.line);
             VantorHost.stop();
         } finally {
             server.destroy();

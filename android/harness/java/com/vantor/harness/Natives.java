@@ -25,6 +25,9 @@ final class Natives {
     /** Sends "bulk" messages {seq, text, even, receipt: {orderId}} from the game's thread. */
     static native void sendMany(int count);
 
+    /** Sends the message "text" with {text: the bytes}, valid UTF-8 or not. */
+    static native void sendText(byte[] utf8);
+
     /** The same from a native thread that Java never saw, which is the game's thread meanwhile. */
     static native void sendFromNativeThread(int count);
 
