@@ -1,8 +1,11 @@
 #include "engine/host/BridgeValue.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace engine {
+
+BridgeValue::BridgeValue(BridgeValues map) : m_value(std::make_shared<const BridgeValues>(std::move(map))) {}
 
 const std::string& BridgeValue::text() const {
     static const std::string empty;
@@ -20,9 +23,28 @@ bool BridgeValue::boolean() const {
     return value && *value;
 }
 
+const BridgeValues& BridgeValue::map() const {
+    static const BridgeValues empty;
+    const auto* map = std::get_if<std::shared_ptr<const BridgeValues>>(&m_value);
+    return map ? **map : empty;
+}
+
+bool BridgeValue::operator==(const BridgeValue& other) const {
+    if (isMap() || other.isMap()) return isMap() && other.isMap() && map() == other.map();
+    return m_value == other.m_value;
+}
+
 std::string BridgeValue::describe() const {
     if (isInteger()) return std::to_string(integer());
     if (isBool()) return boolean() ? "true" : "false";
+    if (isMap()) {
+        std::string out = "{";
+        for (const auto& [key, value] : map()) {
+            if (out.size() > 1) out += ", ";
+            out += key + ": " + value.describe();
+        }
+        return out + "}";
+    }
     std::string out = "\"";
     for (unsigned char c : text()) {
         switch (c) {

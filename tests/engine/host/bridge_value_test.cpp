@@ -46,5 +46,34 @@ TEST(BridgeValue, SameContentOfADifferentKindIsNotEqual) {
     EXPECT_NE(BridgeValue(0), BridgeValue(false));
 }
 
+TEST(BridgeValue, ANestedMapReadsByKeyComparesByContentAndDescribesItsValues) {
+    const BridgeValue receipt(BridgeValues{{"orderId", "GPA.1"}, {"amount", 20000}, {"acked", false}});
+    EXPECT_TRUE(receipt.isMap());
+    EXPECT_FALSE(receipt.isText() || receipt.isInteger() || receipt.isBool());
+    EXPECT_EQ(valueOf(receipt.map(), "amount").integer(), 20000);
+    EXPECT_EQ(receipt.text(), "");
+    EXPECT_EQ(receipt.describe(), "{acked: false, amount: 20000, orderId: \"GPA.1\"}");
+    EXPECT_EQ(BridgeValue(BridgeValues{{"inner", BridgeValues{{"x", 1}}}}).describe(), "{inner: {x: 1}}");
+    EXPECT_EQ(BridgeValue(BridgeValues{}).describe(), "{}");
+
+    struct Case {
+        BridgeValue left, right;
+        bool equal;
+    } cases[] = {
+        {BridgeValues{{"a", 1}}, BridgeValues{{"a", 1}}, true},
+        {BridgeValues{{"a", 1}}, BridgeValues{{"a", 2}}, false},
+        {BridgeValues{{"a", 1}}, BridgeValues{{"b", 1}}, false},
+        {BridgeValues{}, BridgeValues{}, true},
+        {BridgeValues{}, "", false},
+        {BridgeValues{{"a", BridgeValues{{"b", true}}}}, BridgeValues{{"a", BridgeValues{{"b", true}}}},
+         true},
+        {BridgeValues{{"a", BridgeValues{{"b", true}}}}, BridgeValues{{"a", BridgeValues{{"b", 1}}}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.left == c.right, c.equal) << c.left.describe() << " vs " << c.right.describe();
+    // Another kind read as a map is the empty one.
+    EXPECT_TRUE(BridgeValue(7).map().empty());
+}
+
 }  // namespace
 }  // namespace engine
