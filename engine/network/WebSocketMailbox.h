@@ -43,13 +43,20 @@ public:
     // `deliver` runs on the main thread; the main side binds it to a weak pointer of itself.
     explicit Mailbox(Deliver deliver) : m_deliver(std::move(deliver)) {}
 
-    // Worker thread.
-    void post(Event::Kind kind, int code = 0, std::string_view bytes = {}, bool isBinary = false);
+    // Worker thread: an open, an error or a close, after every message added before it.
+    void post(Event::Kind kind, int code = 0);
+
+    // Worker thread: a message, kept on the worker's side until the next flush or post, so that a
+    // buffer full of messages costs one lock and one main-thread task, not one each.
+    void addMessage(std::string_view bytes, bool isBinary);
+    // Worker thread: hands the messages added so far to the main thread.
+    void flush();
 
 private:
     struct Ticket;
 
     const Deliver m_deliver;
+    Batch m_added;  // worker thread only: messages not yet flushed
     std::mutex m_mutex;
     Batch m_filling;  // the worker appends here
     Batch m_spare;    // empty, with the capacity of an earlier batch
