@@ -22,8 +22,8 @@ struct Event {
     size_t length = 0;
 };
 
-// Events and their bytes back to back: a message costs no allocation of its own, and no block
-// allocated on one thread is freed on the other.
+// Events and their bytes back to back: a message costs no allocation of its own, and the batches'
+// blocks are used again and again.
 struct Batch {
     std::string bytes;
     std::vector<Event> events;
@@ -33,9 +33,11 @@ struct Batch {
     }
 };
 
-// The worker drops events in; one MainQueue task at a time carries every event that is waiting, so
-// a burst of small messages costs one task, not one each. The main thread hands each delivered
-// batch back to be filled again.
+// The worker collects messages on its side and hands them over at each flush (the connection
+// flushes before every read from the socket) or with the next open, error or close: one lock for
+// all the messages of a socket read. One MainQueue task at a time carries every event that is
+// waiting, so a burst of small messages costs one task, not one each. The main thread hands each
+// delivered batch back to be filled again.
 class Mailbox : public std::enable_shared_from_this<Mailbox> {
 public:
     using Deliver = std::function<void(const Batch& batch)>;

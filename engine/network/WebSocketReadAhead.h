@@ -1,7 +1,7 @@
 // A read buffer under the WebSocket stream. Beast reads its frames through a buffer of 1661 bytes,
-// one socket read each time it runs dry: a flood of small messages cost a system call and an epoll
-// round trip every seven messages. This layer reads up to 64 KiB at once, whatever the socket holds,
-// and serves Beast's reads from it; writes pass straight through.
+// one socket read each time it runs dry: a flood of 200-byte messages cost a system call every
+// seven messages. This layer reads up to 64 KiB at once, whatever the socket holds, and serves
+// Beast's reads from it; writes pass straight through.
 //
 // Before each read that goes to the socket (so before the worker may wait), the layer calls the
 // hook its owner sets: the connection hands the messages read so far to the main thread there.
@@ -41,11 +41,9 @@ public:
     // Runs before every read from the socket.
     void setBeforeSocketRead(std::function<void()> hook) { m_beforeSocketRead = std::move(hook); }
 
-    // Bytes read from the socket and not yet handed on.
-    size_t buffered() const { return m_end - m_begin; }
-
-    // What is buffered completes through the handler's executor, as a post would; otherwise one
-    // socket read fills the buffer and the handler runs from its completion.
+    // What is buffered completes through the handler's executor, as a post would (the connection's
+    // reads run such completions at once, see InlineCompletions); otherwise one socket read fills
+    // the buffer and the handler runs from its completion.
     template <class Buffers, class Handler>
     void async_read_some(const Buffers& buffers, Handler&& handler) {
         if (m_begin != m_end) {
