@@ -50,10 +50,8 @@ public:
     explicit InlineCompletions(Executor inner) : m_inner(inner) {}
 
     asio::io_context& context() const noexcept { return m_inner.context(); }
-    // The worker's own guard keeps the context running until it stops, so the reads pending on it
-    // need not count as work: Beast counts each of its steps, two atomic operations a time.
-    void on_work_started() const noexcept {}
-    void on_work_finished() const noexcept {}
+    void on_work_started() const noexcept { m_inner.on_work_started(); }
+    void on_work_finished() const noexcept { m_inner.on_work_finished(); }
     template <class Function, class Allocator>
     void dispatch(Function&& f, const Allocator& a) const {
         m_inner.dispatch(std::forward<Function>(f), a);
