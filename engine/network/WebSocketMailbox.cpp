@@ -41,11 +41,32 @@ struct Mailbox::Ticket {
     bool ran = false;
 };
 
-void Mailbox::post(Event::Kind kind, int code, std::string_view bytes, bool isBinary) {
+void Mailbox::post(Event::Kind kind, int code) {
+    m_added.events.push_back(Event{kind, false, code, m_added.bytes.size(), 0});
+    flush();
+}
+
+void Mailbox::addMessage(std::string_view bytes, bool isBinary) {
+    m_added.events.push_back(Event{Event::Kind::Message, isBinary, 0, m_added.bytes.size(), bytes.size()});
+    m_added.bytes.append(bytes);
+}
+
+void Mailbox::flush() {
+    if (m_added.events.empty()) return;
     {
         std::lock_guard lock(m_mutex);
-        m_filling.events.push_back(Event{kind, isBinary, code, m_filling.bytes.size(), bytes.size()});
-        m_filling.bytes.append(bytes);
+        if (m_filling.events.empty()) {
+            std::swap(m_filling, m_added);
+        } else {
+            const size_t base = m_filling.bytes.size();
+            for (Event event : m_added.events) {
+                event.offset += base;
+                m_filling.events.push_back(event);
+            }
+            m_filling.bytes.append(m_added.bytes);
+        }
+        m_added.bytes.clear();
+        m_added.events.clear();
         if (m_taskQueued) return;
         m_taskQueued = true;
     }

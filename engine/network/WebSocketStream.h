@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "engine/network/WebSocketConnection.h"
+#include "engine/network/WebSocketReadAhead.h"
 
 namespace engine::ws {
 
@@ -84,7 +85,7 @@ template <bool Secure>
 class ConnectionOf final : public Connection {
 public:
     using Next = std::conditional_t<Secure, asio::ssl::stream<Socket>, Socket>;
-    using Stream = websocket::stream<Next>;
+    using Stream = websocket::stream<ReadAhead<Next>>;
 
     ConnectionOf(asio::io_context& context, ConnectionSettings settings, std::shared_ptr<Mailbox> mailbox)
         : m_context(context),
@@ -111,9 +112,7 @@ private:
 
     // Reports the end once, an error first when there is one, and drops the socket.
     void finish(std::optional<WebSocket::ErrorCode> error, int closeCode);
-    void post(Event::Kind kind, int code = 0, std::string_view bytes = {}, bool isBinary = false) {
-        m_mailbox->post(kind, code, bytes, isBinary);
-    }
+    void post(Event::Kind kind, int code = 0) { m_mailbox->post(kind, code); }
     Socket& tcpSocket() { return beast::get_lowest_layer(*m_ws); }
 
     asio::io_context& m_context;

@@ -52,7 +52,7 @@ void ConnectionOf<Secure>::onConnected(const error_code& ec) {
     error_code ignored;
     tcpSocket().set_option(tcp::no_delay(true), ignored);
     if constexpr (Secure) {
-        auto& tls = m_ws->next_layer();
+        auto& tls = m_ws->next_layer().next_layer();
         const std::string& host = m_settings.address.host;
         // Servers that host several names pick the certificate by this name; an address has none.
         if (!isIpLiteral(host)) SSL_set_tlsext_host_name(tls.native_handle(), host.c_str());
@@ -106,6 +106,8 @@ void ConnectionOf<Secure>::onUpgraded(const error_code& ec) {
     timeout.keep_alive_pings = false;
     m_ws->set_option(timeout);
     m_ws->text(true);
+    // The messages read go to the main thread whenever the worker is about to wait for more.
+    m_ws->next_layer().setBeforeSocketRead([mailbox = m_mailbox.get()] { mailbox->flush(); });
     post(Event::Kind::Open);
     readNext();
     writeNext();

@@ -30,8 +30,7 @@ void ConnectionOf<Secure>::onRead(const error_code& ec, size_t bytes) {
                       WebSocket::kAbnormalClosure);
     }
     const auto data = m_readBuffer.data();
-    post(Event::Kind::Message, 0, std::string_view(static_cast<const char*>(data.data()), bytes),
-         m_ws->got_binary());
+    m_mailbox->addMessage(std::string_view(static_cast<const char*>(data.data()), bytes), m_ws->got_binary());
     m_readBuffer.consume(bytes);
     readNext();
 }

@@ -16,6 +16,9 @@
 //   /close/CODE  "closing", then a close frame     /drop  "dropping", then the TCP connection ends
 //   /refuse  answers the handshake with 403        /silent  never answers the handshake
 //   /ping  pings, reports the pong and sends "pong:PAYLOAD"
+//   /burst?count=N  N texts of many sizes in one write, a fragmented text and two pings among
+//                   them, then "done"; message i is "i:" then letters (burstText), pongs reported
+//   /trickle?size=B&pieces=P  one text of B letters written in P pieces a few ms apart, then "done"
 //   /flood?count=N&size=B  N text messages of B bytes, as fast as the socket takes them
 //   /split?count=N&size=B  one JSON text of about B bytes cut into N text messages
 //
@@ -234,6 +237,8 @@ function behave(ws, path, query, rawHead) {
         ws.ping('are you there');
         return echo();
     }
+    if (path === '/burst') return burst(ws, Number(query.get('count')));
+    if (path === '/trickle') return trickle(ws, Number(query.get('size')), Number(query.get('pieces')));
     if (path === '/flood') return flood(ws, Number(query.get('count')), Number(query.get('size') || 200));
     if (path === '/split') return split(ws, Number(query.get('count')), Number(query.get('size')));
     ws.close(4404, 'no such behaviour');
@@ -264,6 +269,49 @@ function flood(ws, count, size) {
         }
     };
     pump();
+}
+
+function rawFrame(data, opcode, fin) {
+    return Buffer.concat(Sender.frame(Buffer.from(data), { fin, opcode, mask: false, readOnly: true, rsv1: false }));
+}
+
+// Sizes across every length encoding and around the client's buffers (1661 and 65536 bytes).
+const burstSizes = [3, 1, 125, 126, 127, 200, 1660, 1661, 1662, 4000, 65535, 65536, 70000, 17, 300];
+
+function burstText(i) {
+    const size = burstSizes[i % burstSizes.length];
+    return (i + ':' + pattern(size, i).toString('latin1')).slice(0, Math.max(size, String(i).length + 1));
+}
+
+function burst(ws, count) {
+    ws.on('pong', (payload) => say('pong ' + String(payload)));
+    const frames = [];
+    for (let i = 0; i < count; ++i) {
+        if (i === Math.floor(count / 3)) frames.push(rawFrame('first', 9, true));
+        if (i === Math.floor((2 * count) / 3)) {
+            // Message i in three fragments, a ping between the first two.
+            const text = burstText(i);
+            const third = Math.ceil(text.length / 3);
+            frames.push(rawFrame(text.slice(0, third), 1, false), rawFrame('second', 9, true),
+                        rawFrame(text.slice(third, 2 * third), 0, false), rawFrame(text.slice(2 * third), 0, true));
+            continue;
+        }
+        frames.push(rawFrame(burstText(i), 1, true));
+    }
+    frames.push(rawFrame('done', 1, true));
+    ws._socket.write(Buffer.concat(frames));
+}
+
+function trickle(ws, size, pieces) {
+    const bytes = Buffer.concat([rawFrame(pattern(size, 0), 1, true), rawFrame('done', 1, true)]);
+    const step = Math.ceil(bytes.length / pieces);
+    let at = 0;
+    const next = () => {
+        ws._socket.write(bytes.subarray(at, at + step));
+        at += step;
+        if (at < bytes.length) setTimeout(next, 2);
+    };
+    next();
 }
 
 // One JSON text (an object of many small records, braces inside strings too) in `count` messages,

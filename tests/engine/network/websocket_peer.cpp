@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,69 @@ std::string pattern(size_t size, size_t offset) {
     for (size_t i = 0; i < size; ++i)
         text[i] = static_cast<char>('a' + (i + offset) % 26);
     return text;
+}
+
+// ---- Streams read in pieces of every size ------------------------------------------------------------
+
+// Mirrors burstText in ws_peer.js: message i of a burst.
+std::string burstText(size_t i) {
+    constexpr size_t kSizes[] = {3,    1,    125,   126,   127,   200, 1660, 1661,
+                                 1662, 4000, 65535, 65536, 70000, 17,  300};
+    const size_t size = kSizes[i % std::size(kSizes)];
+    const std::string text = std::to_string(i) + ":" + pattern(size, i);
+    return text.substr(0, std::max(size, std::to_string(i).size() + 1));
+}
+
+struct StreamCase {
+    const char* name;
+    std::string path;
+    std::vector<std::string> messages;   // then "done"
+    std::vector<std::string> peerLines;  // said by the peer, in any order
+};
+
+std::vector<StreamCase> streamCases() {
+    std::vector<std::string> burst;
+    for (size_t i = 0; i < 300; ++i)
+        burst.push_back(burstText(i));
+    return {
+        {"300 messages of every length encoding in one write, read across the buffers' edges, a "
+         "fragmented one and two pings among them",
+         "/burst?count=300",
+         burst,
+         {"pong first", "pong second", "closed 1000"}},
+        {"one message written in 60 pieces arrives whole",
+         "/trickle?size=100000&pieces=60",
+         {pattern(100000, 0)},
+         {"closed 1000"}},
+        {"a message split over two pieces", "/trickle?size=300&pieces=2", {pattern(300, 0)}, {"closed 1000"}},
+    };
+}
+
+// Opens `base` + the case's path, closes on "done", and checks every message in order and the
+// peer's lines said since `firstPeerLine`.
+void expectStream(const StreamCase& c, const std::string& base, const NodePeer& peer, size_t firstPeerLine) {
+    SCOPED_TRACE(c.name);
+    auto recorder = std::make_shared<Recorder>();
+    recorder->whenMessage = [&](WebSocket& ws) {
+        if (recorder->messages.back() == "done") ws.close();
+    };
+    WebSocket ws;
+    ASSERT_TRUE(ws.init(recorder, base + c.path));
+    ASSERT_TRUE(drainUntil([&] { return recorder->closed; })) << ::testing::PrintToString(recorder->events);
+    std::vector<std::string> expected = c.messages;
+    expected.push_back("done");
+    ASSERT_EQ(recorder->messages.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        // One line per wrong message, not megabytes of text.
+        EXPECT_TRUE(recorder->messages[i] == expected[i])
+            << "message " << i << " of " << recorder->messages[i].size() << " bytes, expected "
+            << expected[i].size() << ": " << recorder->messages[i].substr(0, 40);
+    }
+    EXPECT_EQ(recorder->events.front(), "open");
+    EXPECT_EQ(recorder->events.back(), "close 1000");
+    for (const std::string& line : c.peerLines)
+        EXPECT_TRUE(peer.waitForLine(line, 5s, firstPeerLine).has_value()) << line;
+    EXPECT_EQ(recorder->faults, std::vector<std::string>{});
 }
 
 class WebSocketPeerTest : public ::testing::Test {
@@ -414,6 +478,11 @@ TEST_F(WebSocketPeerTest, ShutdownSilencesOpenSocketsAndALaterSocketStartsAFresh
     EXPECT_EQ(fresh->events, (std::vector<std::string>{"open", "text again", "close 1000"}));
 }
 
+TEST_F(WebSocketPeerTest, ReadsEveryMessageWholeHoweverTheSocketCutsTheStream) {
+    for (const StreamCase& c : streamCases())
+        expectStream(c, url(""), *s_peer, s_peer->lines().size());
+}
+
 // ---- wss:// -----------------------------------------------------------------------------------------
 
 class SecureWebSocketTest : public ::testing::Test {
@@ -477,6 +546,12 @@ TEST_F(SecureWebSocketTest, VerifiesTheCertificateAndTheHostName) {
         EXPECT_EQ(recorder->events, c.events);
         EXPECT_EQ(recorder->faults, std::vector<std::string>{});
     }
+}
+
+TEST_F(SecureWebSocketTest, ReadsEveryMessageWholeHoweverTheSocketCutsTheStream) {
+    WebSocket::setTrustedCertificates(s_pem);
+    for (const StreamCase& c : streamCases())
+        expectStream(c, "wss://localhost:" + std::to_string(s_peer->port()), *s_peer, s_peer->lines().size());
 }
 
 }  // namespace
