@@ -164,5 +164,53 @@ TEST_F(WindowTest, ShowsEveryFrameWholeWhenOnlyChangesAreSent) {
     }
 }
 
+// A window that lost what it showed (uncovered, resized, restored) is shown the whole frame again
+// at the next frame, though nothing in the scene changed; before such an event a still scene sends
+// nothing to the window.
+TEST_F(WindowTest, AWindowThatLostWhatItShowedIsShownTheFrameAgain) {
+    SDL_SetWindowSize(window, 1280, 720);
+    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(software, nullptr) << SDL_GetError();
+    struct Release {
+        std::unique_ptr<Renderer>& user;
+        SDL_Renderer* renderer;
+        ~Release() {
+            user.reset();
+            SDL_DestroyRenderer(renderer);
+        }
+    } release{windowRenderer, software};
+    scene->addChild(ColorRect::create({40, 80, 120, 255}, {1280, 720}));
+    windowRenderer = Renderer::createForWindow(window);
+    ASSERT_NE(windowRenderer, nullptr);
+    ASSERT_TRUE(windowRenderer->drawChanges());
+    const Color4B shown = windowPixel(640, 360);
+    EXPECT_EQ(shown, (Color4B{40, 80, 120, 255}));
+    // Something else draws over the window, as an uncovering leaves it to be drawn again.
+    auto scribble = [&] {
+        SDL_SetRenderDrawColor(software, 255, 0, 0, 255);
+        SDL_RenderClear(software);
+        SDL_RenderPresent(software);
+        ASSERT_EQ(windowPixel(640, 360), kRed);
+    };
+    scribble();
+    EXPECT_FALSE(windowRenderer->drawChanges());
+    EXPECT_EQ(windowPixel(640, 360), kRed) << "a still scene sends nothing";
+    for (const SDL_WindowEventID lost :
+         {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESTORED}) {
+        SCOPED_TRACE(static_cast<int>(lost));
+        scribble();
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(window);
+        event.window.event = static_cast<Uint8>(lost);
+        SDL_PushEvent(&event);
+        EXPECT_FALSE(windowRenderer->drawChanges()) << "nothing is drawn again";
+        EXPECT_EQ(windowPixel(640, 360), shown);
+        EXPECT_EQ(windowPixel(0, 0), shown);
+        EXPECT_EQ(windowPixel(1279, 719), shown);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
 }  // namespace
 }  // namespace engine
