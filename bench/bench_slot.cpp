@@ -370,19 +370,30 @@ void runSteps(benchmark::State& state, const std::string& result, Window window,
 }
 
 // The whole frame: the step, then the draw (and, in a window, showing it).
+// `changes`: drawn as the program's frame loop draws, only what changed (the walk that finds it,
+// then the damaged rectangles, or all of it when they cover most of the frame).
 void runFrames(benchmark::State& state, const std::string& result, Window window, Over over = Over::Nothing,
-               GpuWindow* gpu = nullptr) {
+               GpuWindow* gpu = nullptr, bool changes = false) {
     SlotScreen slot(result, window, over, gpu);
     FrameTimes times(state);
+    size_t redrawn = 0;
     for (auto _ : state) {
         slot.keepInWindow();
         times.start();
         slot.step();
-        slot.renderer().drawFrame();
+        if (changes)
+            slot.renderer().drawChanges();
+        else
+            slot.renderer().drawFrame();
         times.stop();
+        redrawn += slot.renderer().getLastFrameStats().redrawnPixels;
     }
     times.report(1e-3, "ms");
     reportCounters(state, slot, true);
+    if (changes && state.iterations() > 0)
+        state.counters["redrawn_share"] =
+            static_cast<double>(redrawn) / static_cast<double>(state.iterations()) /
+            (slot.renderer().getFrameWidth() * slot.renderer().getFrameHeight());
 }
 
 // The draw alone, frame after frame of the window (each step untimed).
@@ -405,6 +416,12 @@ void BM_RollStep(benchmark::State& state) {
 }
 void BM_RollFrame(benchmark::State& state) {
     runFrames(state, noLines(), kMidRoll);
+}
+void BM_RollFrameChanges(benchmark::State& state) {
+    runFrames(state, noLines(), kMidRoll, Over::Nothing, nullptr, true);
+}
+void BM_WinSummaryFrameChanges(benchmark::State& state) {
+    runFrames(state, threeLines(), kMidSummary, Over::Nothing, nullptr, true);
 }
 void BM_RollDraw(benchmark::State& state) {
     runDraws(state, noLines(), kMidRoll);
@@ -468,6 +485,7 @@ void registerAll() {
     const Entry entries[] = {
         {"BM_RollStep", BM_RollStep, benchmark::kMicrosecond, 100},
         {"BM_RollFrame", BM_RollFrame, benchmark::kMillisecond, 10},
+        {"BM_RollFrameChanges", BM_RollFrameChanges, benchmark::kMillisecond, 10},
         {"BM_RollDraw", BM_RollDraw, benchmark::kMillisecond, 10},
         {"BM_RollWithDiceGameStep", BM_RollWithDiceGameStep, benchmark::kMicrosecond, 100},
         {"BM_RollWithDiceGameFrame", BM_RollWithDiceGameFrame, benchmark::kMillisecond, 10},
@@ -475,6 +493,7 @@ void registerAll() {
         {"BM_RollWithThreeGamesFrame", BM_RollWithThreeGamesFrame, benchmark::kMillisecond, 10},
         {"BM_WinSummaryStep", BM_WinSummaryStep, benchmark::kMicrosecond, 100},
         {"BM_WinSummaryFrame", BM_WinSummaryFrame, benchmark::kMillisecond, 4},
+        {"BM_WinSummaryFrameChanges", BM_WinSummaryFrameChanges, benchmark::kMillisecond, 4},
         {"BM_RollFrameAccelerated", BM_RollFrameAccelerated, benchmark::kMillisecond, 10},
         {"BM_RollWithThreeGamesFrameAccelerated", BM_RollWithThreeGamesFrameAccelerated,
          benchmark::kMillisecond, 10},
