@@ -39,6 +39,9 @@ public:
         m_server = std::make_unique<testsupport::VirtualXServer>();
         if (m_server->display().empty()) return "Xvfb did not start";
         setenv("DISPLAY", m_server->display().c_str(), 1);
+        // Mesa's software GL rasterizes on the calling thread: no pool of threads left running at
+        // the exit, where a sanitized build's leak checker stops every thread to look.
+        setenv("LP_NUM_THREADS", "0", 1);
         unsetenv("WAYLAND_DISPLAY");
         std::string reason;
         if (!m_platform.init("accelerated renderer test", 1280, 720, reason)) return reason;

@@ -286,13 +286,15 @@ TEST_F(VantorProgram, InARealXServerItOpensAWindowThatShowsWhatHeadlessDraws) {
     const Picture alone = readPng(path("h.png"));
 
     // "auto" draws on the GPU only where the GL is not a software rasterizer (not under Xvfb, unless
-    // the machine's X server has a GPU): either way, it says which.
+    // the machine's X server has a GPU): either way, it says which. Mesa's software GL rasterizes
+    // on the calling thread (LP_NUM_THREADS=0): no threads of its own at the exit, where a sanitized
+    // build's leak checker stops every thread.
     for (const char* renderer : {"software", "accelerated", "auto"}) {
         SCOPED_TRACE(renderer);
-        ProgramRun windowed =
-            runVantor("--show-layout Gallery.csb --renderer " + std::string(renderer) + " --screenshot " +
-                          path("x.png") + " --seconds 1" + dataOption(),
-                      "DISPLAY=" + server.display() + " WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy");
+        ProgramRun windowed = runVantor(
+            "--show-layout Gallery.csb --renderer " + std::string(renderer) + " --screenshot " +
+                path("x.png") + " --seconds 1" + dataOption(),
+            "DISPLAY=" + server.display() + " WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0");
         ASSERT_EQ(windowed.status, 0) << windowed.output;
         EXPECT_TRUE(contains(windowed.output, "exact fit, 60 Hz, window 1280x720")) << windowed.output;
         EXPECT_GE(windowed.seconds, 1.0) << "--seconds 1 in a window runs in real time";
