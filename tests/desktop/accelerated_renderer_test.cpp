@@ -57,9 +57,12 @@ public:
     }
 
     // Draws the running scene with both and compares the frames; on a failure both are written
-    // beside the build for a look.
-    testsupport::FrameDifference drawAndCompare(const std::string& what) {
-        gpu->drawFrame();
+    // beside the build for a look. `changes`: the GPU draws only what changed, as in the program.
+    testsupport::FrameDifference drawAndCompare(const std::string& what, bool changes = false) {
+        if (changes)
+            gpu->drawChanges();
+        else
+            gpu->drawFrame();
         software->drawFrame();
         const testsupport::FrameDifference apart = testsupport::compareFrames(
             1280, 720, [&](int x, int y) { return argb(gpu->readPixel(x, y)); },
@@ -135,6 +138,17 @@ TEST_F(AcceleratedRenderer, DrawsTheSlotScreenMidRollAsTheSoftwareRendererDoes) 
     ASSERT_TRUE(screen->session().spinning) << "the reels stopped before the frame";
     const auto apart = renderers.drawAndCompare("slot-mid-roll");
     EXPECT_LE(apart.overTolerance, TwoRenderers::strayPixels()) << apart.describe();
+    // Frame after frame as the window draws them: after a whole one, only the damaged rectangles,
+    // over the last frame on the GPU.
+    for (int frame = 0; frame < 6; ++frame) {
+        testsupport::advance(1.0 / 60.0);
+        const auto next = renderers.drawAndCompare("slot-roll-" + std::to_string(frame), true);
+        EXPECT_LE(next.overTolerance, TwoRenderers::strayPixels()) << next.describe();
+        if (frame > 0) {
+            EXPECT_LT(renderers.gpu->getLastFrameStats().redrawnPixels, size_t(1280 * 720))
+                << "redrawn in part";
+        }
+    }
 }
 
 // The lobby as the program opens it: its configuration from the dev server.
