@@ -6,6 +6,7 @@
 const char* const kUsage =
     "usage: vantor [--data DIR] [--settings FILE] [--assets DIR] [--headless] [--seconds S]\n"
     "              [--script FILE] [--fast] [--screenshot FILE] [--show-layout NAME]\n"
+    "              [--seed N] [--record FILE]\n"
     "  --data DIR          folder of the stored settings and the device key (default: the user's data "
     "folder)\n"
     "  --settings FILE     build settings file replacing the shipped assets/settings.json\n"
@@ -15,7 +16,9 @@ const char* const kUsage =
     "  --script FILE       drive the game from a script (see README), then exit: 0 when it passed\n"
     "  --fast              headless: game time is virtual and runs as fast as the network allows\n"
     "  --screenshot FILE   at the end (after start-up, the script and --seconds) write a PNG, then exit\n"
-    "  --show-layout NAME  show the layout NAME (e.g. Gallery.csb) instead of the game\n";
+    "  --show-layout NAME  show the layout NAME (e.g. Gallery.csb) instead of the game\n"
+    "  --seed N            the game's random source always starts from N (the same pictures each run)\n"
+    "  --record FILE       write what the player does as a script (F12 in the window: a shot)\n";
 
 namespace {
 
@@ -58,6 +61,18 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(options.screenshotFile)) return false;
         } else if (arg == "--show-layout") {
             if (!value(options.layoutName)) return false;
+        } else if (arg == "--record") {
+            if (!value(options.recordFile)) return false;
+        } else if (arg == "--seed") {
+            std::string text;
+            if (!value(text)) return false;
+            char* end = nullptr;
+            const long long seed = std::strtoll(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end || seed < 0) {
+                error = "--seed needs a whole number from 0";
+                return false;
+            }
+            options.seed = seed;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--fast") {

@@ -26,6 +26,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/Random.h"
 #include "engine/host/Bridge.h"
 #include "engine/host/ScreenAwake.h"
 #include "engine/host/UrlOpener.h"
@@ -91,6 +92,7 @@ int Program::run() {
         }
     }
     m_startup.mark("options and script");
+    if (m_options.seed >= 0) engine::Random::instance().pin(static_cast<uint64_t>(m_options.seed));
     if (const int status = startUp(); status != 0) {
         shutDown();
         return status;

@@ -63,6 +63,13 @@ bool parseDevOptions(int argc, char** argv, DevOptions& out, std::string& error)
             out.clientSettingsFile = value;
         } else if (option == "--seed-file") {
             out.seedFile = value;
+        } else if (option == "--frozen-clock") {
+            uint64_t at = 0;
+            if (!readNumber(value, at) || at > uint64_t(INT64_MAX)) {
+                error = "--frozen-clock takes a Unix time in seconds";
+                return false;
+            }
+            out.frozenClock = int64_t(at);
         } else if (option == "--taixiu-phases") {
             if (!readPhases(value, out.taiXiuPhases)) {
                 error =
@@ -73,7 +80,7 @@ bool parseDevOptions(int argc, char** argv, DevOptions& out, std::string& error)
         } else {
             error = "unknown option " + option +
                     "; use --data DIR [--port N] [--seed N] [--config-version N] [--client-settings FILE] "
-                    "[--seed-file FILE] [--taixiu-phases BET,CLOSED,RESULT]";
+                    "[--seed-file FILE] [--taixiu-phases BET,CLOSED,RESULT] [--frozen-clock UNIX]";
             return false;
         }
     }

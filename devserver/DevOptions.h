@@ -24,6 +24,7 @@ struct DevOptions {
     std::string clientSettingsFile;
     std::string seedFile;  // default: devserver/seed.json of the source tree
     TaiXiuPhases taiXiuPhases;
+    std::optional<int64_t> frozenClock;  // --frozen-clock: the clock stands at this Unix time
 };
 
 // Parses argv; false with a message telling what to fix.
