@@ -50,22 +50,7 @@ protected:
     size_t playTour(const std::string& name) {
         // Only this run's differences stay beside the build.
         std::filesystem::remove_all(std::filesystem::path(VANTOR_BUILD_DIR) / "golden-diff" / name);
-        std::ofstream(m_dir / "settings.json") << server->clientSettings();
-        // The random sources the shots show (the reels' fill, the mini games' cards) seeded alike.
-        const std::string command =
-            "cd " + m_dir.string() + " && TZ=UTC " + VANTOR_BUILD_DIR +
-            "/vantor --headless --fast --seed 1 --settings settings.json --data data --script " +
-            tourFile(name) + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        if (!pipe) return 0;
-        std::string output;
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            output.append(buffer.data(), n);
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        const std::string output = playScript(tourFile(name));
         // The fonts are those scripts/setup installs: one missing fails here, not as changed pictures.
         const bool fontsMissing = output.find("Font: cannot open") != std::string::npos;
         EXPECT_FALSE(fontsMissing) << "a font is missing (scripts/setup installs them):\n" << output;
@@ -90,6 +75,27 @@ protected:
         }
         checkNoStaleGoldens(name, expected);
         return expected.size();
+    }
+
+    // Plays the script (and `more` options) in m_dir to its end, expecting exit 0; its output.
+    std::string playScript(const std::string& script, const std::string& more = "") {
+        std::ofstream(m_dir / "settings.json") << server->clientSettings();
+        // The random sources the shots show (the reels' fill, the mini games' cards) seeded alike.
+        const std::string command =
+            "cd " + m_dir.string() + " && TZ=UTC " + VANTOR_BUILD_DIR +
+            "/vantor --headless --fast --seed 1 --settings settings.json --data data " + "--script " +
+            script + " " + more + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        if (!pipe) return "";
+        std::string output;
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            output.append(buffer.data(), n);
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        return output;
     }
 
     static bool updatingGoldens() {
