@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/desktop/TourTest.h"
+#include "tests/desktop/VirtualXServer.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ std::string readFile(const std::filesystem::path& file) {
 }
 
 // The lines a recording can hold: no comments, waits or expectations (the recorder sees only what
-// the player does).
-std::vector<std::string> actions(const std::string& script) {
+// the player does). `anyShot`: a shot's file is left out (F12 names its own).
+std::vector<std::string> actions(const std::string& script, bool anyShot = false) {
     std::vector<std::string> out;
     std::istringstream in(script);
     for (std::string line; std::getline(in, line);) {
@@ -25,6 +26,7 @@ std::vector<std::string> actions(const std::string& script) {
         if (first == std::string::npos || line[first] == '#') continue;
         line = line.substr(first);
         if (line.rfind("wait ", 0) == 0 || line.rfind("expect-", 0) == 0) continue;
+        if (anyShot && line.rfind("shot ", 0) == 0) line = "shot";
         out.push_back(line);
     }
     return out;
@@ -106,6 +108,41 @@ TEST_F(SessionRecorderTest, NamesWhatANameLeadsBackToAndKeepsDragsAndPlaces) {
     EXPECT_EQ(actions(recording), actions(expected)) << recording;
     // Where each touch came down, for a reader (and a replay by place).
     EXPECT_NE(recording.find("# at 1084 614\ntap btnClose\n"), std::string::npos) << recording;
+}
+
+// A session played by hand in the window (here: X input through XTEST into Xvfb, at the places a
+// scripted run recorded) is recorded as the same actions, and the recording replays headless.
+TEST_F(SessionRecorderTest, ARecordingMadeInAWindowUnderXvfbReplaysHeadless) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    VirtualXServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    std::ofstream(m_dir / "session.txt") << "wait 2\ntap btnClose\nwait 0.5\ntap btnLogin\nwait 0.5\n"
+                                            "type imgEdt1 demo1\ntype imgEdt2 demo123\ntap btnLogin\nwait 2\n"
+                                            "shot logged-in.png\nwait 0.5\n";
+    playScript("session.txt", "--record places.txt");
+
+    freshServer();
+    std::ofstream(m_dir / "settings.json") << server->clientSettings();
+    const std::string program = std::string(VANTOR_BUILD_DIR) + "/vantor";
+    const std::string input = std::string(VANTOR_SOURCE_DIR) + "/tests/desktop/x_input_replay.py";
+    const std::string command =
+        "cd " + m_dir.string() + " && (DISPLAY=" + x.display() +
+        " WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy TZ=UTC " + program +
+        " --seed 1 --settings settings.json --data data --record window.txt >window.log 2>&1"
+        " & pid=$!; python3 " +
+        input + " " + x.display() +
+        " places.txt window.log; status=$?; kill -TERM $pid; wait $pid; exit $status)";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(m_dir / "window.log");
+    const std::string window = readFile(m_dir / "window.txt");
+    EXPECT_NE(readFile(m_dir / "window.log").find("window 1280x720"), std::string::npos);
+    EXPECT_EQ(actions(window, true), actions(readFile(m_dir / "places.txt"), true)) << window;
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "shot-01.png")) << "F12 wrote no shot";
+
+    // Headless and fast, from the same start, it ends logged in, as the window did.
+    freshServer();
+    std::ofstream(m_dir / "replay.txt")
+        << window << "expect-visible pnlInfo\nexpect-text lblName Người Chơi Một\n";
+    playScript("replay.txt");
 }
 
 TEST_F(SessionRecorderTest, ARecordingThatCannotBeWrittenStopsTheStart) {
