@@ -172,6 +172,8 @@ Comparison compare(const Picture& reference, const Picture& shot, const Mask& ma
     result.sameSize = reference.width == shot.width && reference.height == shot.height &&
                       reference.rgba.size() == shot.rgba.size();
     if (!result.sameSize) return result;
+    // The common case, and a quick one in the tests' unoptimised builds: the very same bytes.
+    if (reference.rgba == shot.rgba) return result;
     result.left = shot.width;
     result.top = shot.height;
     for (int y = 0; y < shot.height; ++y) {

@@ -112,6 +112,7 @@ protected:
         golden::Picture picture, reference;
         std::string error;
         ASSERT_TRUE(golden::readPng(file.string(), picture, error)) << error;
+        golden::makeOpaque(picture);  // as the references are kept
         const auto referenceFile = goldenDir(tour) / shot;
         const bool haveReference = std::filesystem::exists(referenceFile);
         // An unreadable reference is one more to write when refreshing.
@@ -124,7 +125,6 @@ protected:
         const golden::Comparison comparison = golden::compare(reference, picture, mask);
         if (comparison.matches()) return;
         if (updatingGoldens()) {
-            golden::makeOpaque(picture);
             std::filesystem::create_directories(referenceFile.parent_path());
             EXPECT_TRUE(golden::writePng(referenceFile.string(), picture, error)) << error;
             return;
