@@ -66,17 +66,49 @@ void makeOpaque(Picture& picture) {
         picture.rgba[i] = 255;
 }
 
-bool writePng(const std::string& path, const Picture& picture, std::string& error) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = path + ": cannot write";
-        return false;
-    }
+namespace {
+
+// What libpng is handed: the rows in the file's own layout, and the palette when there is one.
+struct Encoding {
+    int width = 0, height = 0, type = 0;
+    std::vector<png_bytep> rows;
+    std::vector<png_color> entries;
+    std::vector<png_byte> alphas;  // of the palette's entries, when one is not opaque
+};
+
+// The libpng part alone, so that nothing changes between its setjmp and a longjmp but libpng's own.
+bool encode(FILE* file, const Encoding& e) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        error = path + ": out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 9);
+    png_set_compression_mem_level(png, 9);
+    // A palette compresses best unfiltered; true colour with the filter chosen row by row.
+    png_set_filter(png, 0, e.type == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
+    png_set_IHDR(png, info, png_uint_32(e.width), png_uint_32(e.height), 8, e.type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!e.entries.empty()) png_set_PLTE(png, info, e.entries.data(), int(e.entries.size()));
+    if (!e.alphas.empty()) png_set_tRNS(png, info, e.alphas.data(), int(e.alphas.size()), nullptr);
+    png_set_rows(png, info, const_cast<png_bytepp>(e.rows.data()));
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const Picture& picture, std::string& error) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = path + ": cannot write";
         return false;
     }
     const size_t pixels = size_t(picture.width) * size_t(picture.height);
@@ -87,47 +119,30 @@ bool writePng(const std::string& path, const Picture& picture, std::string& erro
     for (size_t i = 0; i < pixels && opaque; ++i)
         opaque = picture.rgba[i * 4 + 3] == 255;
     const int channels = palette ? 1 : opaque ? 3 : 4;
-    std::vector<uint8_t> rows(pixels * size_t(channels));
+    std::vector<uint8_t> bytes(pixels * size_t(channels));
     for (size_t i = 0; i < pixels; ++i) {
         if (palette)
-            rows[i] = indices[i];
+            bytes[i] = indices[i];
         else
-            std::copy_n(&picture.rgba[i * 4], channels, &rows[i * size_t(channels)]);
+            std::copy_n(&picture.rgba[i * 4], channels, &bytes[i * size_t(channels)]);
     }
-    std::vector<png_bytep> rowPointers(size_t(picture.height));
+    Encoding encoding;
+    encoding.width = picture.width;
+    encoding.height = picture.height;
+    encoding.type = palette ? PNG_COLOR_TYPE_PALETTE : opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
     for (int y = 0; y < picture.height; ++y)
-        rowPointers[size_t(y)] = &rows[size_t(y) * size_t(picture.width) * size_t(channels)];
-
-    std::vector<png_color> entries;
-    std::vector<png_byte> alphas;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        error = path + ": libpng could not write it";
-        std::remove(path.c_str());
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_compression_level(png, 9);
-    png_set_compression_mem_level(png, 9);
-    const int type = palette ? PNG_COLOR_TYPE_PALETTE : opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
-    // A palette compresses best unfiltered; true colour with the filter chosen row by row.
-    png_set_filter(png, 0, palette ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
-    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, type,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        encoding.rows.push_back(&bytes[size_t(y) * size_t(picture.width) * size_t(channels)]);
     if (palette) {
-        for (uint32_t c : colours) {
-            entries.push_back({png_byte(c >> 24), png_byte(c >> 16), png_byte(c >> 8)});
-            alphas.push_back(png_byte(c));
-        }
-        png_set_PLTE(png, info, entries.data(), int(entries.size()));
-        if (!opaque) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+        for (uint32_t c : colours)
+            encoding.entries.push_back({png_byte(c >> 24), png_byte(c >> 16), png_byte(c >> 8)});
+        if (!opaque)
+            for (uint32_t c : colours)
+                encoding.alphas.push_back(png_byte(c));
     }
-    png_set_rows(png, info, rowPointers.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    // A full disk shows only here: a reference cut short must not pass for written.
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get()) || std::fclose(file.release()) != 0) {
-        error = path + ": cannot write (disk full?)";
+    // A full disk shows only at the end: a reference cut short must not pass for written.
+    if (!encode(file.get(), encoding) || std::fflush(file.get()) != 0 || std::ferror(file.get()) ||
+        std::fclose(file.release()) != 0) {
+        error = path + ": cannot write it (libpng failed, or the disk is full)";
         std::remove(path.c_str());
         return false;
     }
