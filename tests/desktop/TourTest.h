@@ -116,12 +116,15 @@ protected:
         const auto referenceFile = goldenDir(tour) / shot;
         const bool haveReference = std::filesystem::exists(referenceFile);
         // An unreadable reference is one more to write when refreshing.
-        if (haveReference && !golden::readPng(referenceFile.string(), reference, error) && !updatingGoldens())
+        if (haveReference && !golden::readPng(referenceFile.string(), reference, error) &&
+            !updatingGoldens()) {
             FAIL() << error;
+        }
         golden::Mask mask;
         const auto maskFile = std::filesystem::path(referenceFile.string() + ".mask");
-        if (std::filesystem::exists(maskFile))
+        if (std::filesystem::exists(maskFile)) {
             ASSERT_TRUE(golden::readMask(maskFile.string(), mask, error)) << error;
+        }
         const golden::Comparison comparison = golden::compare(reference, picture, mask);
         if (comparison.matches()) return;
         if (updatingGoldens()) {
@@ -156,11 +159,12 @@ protected:
             // A mask goes with its shot's reference.
             if (entry.path().extension() == ".mask") file = entry.path().stem().string();
             if (shots.count(file)) continue;
-            if (updatingGoldens())
+            if (updatingGoldens()) {
                 std::filesystem::remove(entry.path());
-            else
+            } else {
                 ADD_FAILURE() << entry.path().string() << " is the reference of no shot of the tour " << tour
                               << " (scripts/refresh-goldens removes it)";
+            }
         }
     }
 

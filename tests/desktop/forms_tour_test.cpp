@@ -1,5 +1,5 @@
 // The forms tour (scripts/tours/forms.txt): the login refused, the recovery, registration and
-// password change forms with their messages, and the menu's information popups.
+// password change forms and the gift code with their messages, and the menu's information popups.
 #include "tests/desktop/TourTest.h"
 
 namespace {
@@ -7,7 +7,7 @@ namespace {
 using FormsTour = TourTest;
 
 TEST_F(FormsTour, ShowsEveryFormWithItsMessageAndTheMenusPopups) {
-    EXPECT_GE(playTour("forms"), 10u);
+    EXPECT_GE(playTour("forms"), 11u);
 }
 
 }  // namespace

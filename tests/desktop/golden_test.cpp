@@ -72,10 +72,9 @@ TEST(GoldenCompare, TheDifferencePictureMarksTheChangedPixelsInRed) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
             const uint8_t* p = &diff.rgba[(size_t(y) * 4 + size_t(x)) * 4];
-            if (x == 1 && y == 2)
-                EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{255, 0, 0, 255}));
-            else
-                EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{30, 20, 10, 255}));
+            const std::vector<int> expected =
+                x == 1 && y == 2 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{30, 20, 10, 255};
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), expected) << x << "," << y;
         }
 }
 

@@ -28,8 +28,9 @@ TEST_F(UpdatePromptTour, ShowsThePromptOverTheLobby) {
 using ConfigRetryTour = TourTest;
 
 TEST_F(ConfigRetryTour, OffersToTryAgainWhenNeitherHostAnswers) {
-    for (const char* host : {"config-primary", "config-secondary"})
+    for (const char* host : {"config-primary", "config-secondary"}) {
         ASSERT_EQ(get(base() + "/dev/fault?service=" + host + "&mode=down").status, 200) << host;
+    }
     EXPECT_GE(playTour("config-retry"), 1u);
 }
 

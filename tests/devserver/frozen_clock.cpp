@@ -44,10 +44,11 @@ TEST(FrozenClockOption, TakesAUnixTimeAndRefusesWhatIsNotOne) {
         devserver::DevOptions options;
         std::string error;
         ASSERT_EQ(devserver::parseDevOptions(5, argv, options, error), c.ok) << c.text << ": " << error;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(options.frozenClock, c.at) << c.text;
-        else
+        } else {
             EXPECT_NE(error.find("--frozen-clock"), std::string::npos) << error;
+        }
     }
     EXPECT_FALSE(devserver::DevOptions{}.frozenClock.has_value());
 }
