@@ -4,9 +4,9 @@
 // tells the tolerance). A shot that differs leaves SHOT-new.png and SHOT-diff.png (the changed
 // pixels in red) in golden-diff/NAME/ of the build tree, named in the failure; SHOT.mask beside a
 // reference leaves rectangles out (Golden.h). Only in a clang tree: the references show the art a
-// clang build generates (tests/CMakeLists.txt). With VANTOR_GOLDEN_UPDATE=1 the shots that differ, and the
-// missing ones, become the references (scripts/refresh-goldens), and references no shot names any more are
-// removed.
+// clang build generates (tests/CMakeLists.txt). With VANTOR_GOLDEN_UPDATE=1 the shots that differ,
+// and the missing ones, become the references (scripts/refresh-goldens), and references no shot
+// names any more are removed.
 #pragma once
 
 #include <gtest/gtest.h>
