@@ -3,8 +3,7 @@
 // Every shot is compared with its reference picture, tests/goldens/NAME/SHOT (tests/desktop/Golden.h
 // tells the tolerance). A shot that differs leaves SHOT-new.png and SHOT-diff.png (the changed
 // pixels in red) in golden-diff/NAME/ of the build tree, named in the failure; SHOT.mask beside a
-// reference leaves rectangles out (Golden.h). Only in a clang tree: the references show the art a
-// clang build generates (tests/CMakeLists.txt). With VANTOR_GOLDEN_UPDATE=1 the shots that differ,
+// reference leaves rectangles out (Golden.h). With VANTOR_GOLDEN_UPDATE=1 the shots that differ,
 // and the missing ones, become the references (scripts/refresh-goldens), and references no shot
 // names any more are removed.
 #pragma once
@@ -71,15 +70,10 @@ protected:
                 if (keep)
                     std::filesystem::copy_file(file, std::filesystem::path(keep) / (name + "-" + shot),
                                                std::filesystem::copy_options::overwrite_existing);
-#ifdef VANTOR_GOLDEN_PICTURES
                 if (!fontsMissing) checkGolden(name, shot, file);
-#endif
             }
         }
-#ifdef VANTOR_GOLDEN_PICTURES
-        // (Not in a GCC tree: its generated art is not the art the references show, tests/CMakeLists.txt.)
         checkNoStaleGoldens(name, expected);
-#endif
         return expected.size();
     }
 
