@@ -69,5 +69,8 @@ void InputRouter::handle(const SdlPlatform::Event& event) {
         case Kind::Return:
             if (box) box->pressReturn();
             break;
+        case Kind::ShotKey:
+            if (m_shotKey) m_shotKey();
+            break;
     }
 }

@@ -15,6 +15,8 @@ public:
     InputRouter(engine::Application& application, std::function<engine::Size()> windowSize);
 
     void handle(const SdlPlatform::Event& event);
+    // What F12 does (the session recorder's shot); nothing without it.
+    void setShotKeyHandler(std::function<void()> handler) { m_shotKey = std::move(handler); }
 
     bool isInBackground() const { return m_inBackground; }
     bool isCloseRequested() const { return m_closeRequested; }
@@ -29,4 +31,5 @@ private:
     bool m_closeRequested = false;
     bool m_touching = false;
     engine::Vec2 m_touchLocation;  // design space, where the mouse's touch last was
+    std::function<void()> m_shotKey;
 };

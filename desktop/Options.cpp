@@ -6,7 +6,7 @@
 const char* const kUsage =
     "usage: vantor [--data DIR] [--settings FILE] [--assets DIR] [--headless] [--seconds S]\n"
     "              [--script FILE] [--fast] [--screenshot FILE] [--show-layout NAME]\n"
-    "              [--renderer auto|accelerated|software] [--help]\n"
+    "              [--renderer auto|accelerated|software] [--seed N] [--record FILE] [--help]\n"
     "  --data DIR          folder of the stored settings and the device key (default: the user's data "
     "folder)\n"
     "  --settings FILE     build settings file replacing the shipped assets/settings.json\n"
@@ -20,6 +20,8 @@ const char* const kUsage =
     "  --renderer KIND     where a window's frames are drawn: auto (on the GPU if there is one, else in\n"
     "                      software), accelerated (on any GL, also Mesa's software one) or software;\n"
     "                      default: the build settings' \"renderer\" (auto)\n"
+    "  --seed N            the game's random source always starts from N (the same pictures each run)\n"
+    "  --record FILE       write what the player does as a script (F12 in the window: a shot)\n"
     "  --help              this text\n";
 
 namespace {
@@ -70,6 +72,18 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 error = "--renderer needs auto, accelerated or software";
                 return false;
             }
+        } else if (arg == "--record") {
+            if (!value(options.recordFile)) return false;
+        } else if (arg == "--seed") {
+            std::string text;
+            if (!value(text)) return false;
+            char* end = nullptr;
+            const long long seed = std::strtoll(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end || seed < 0) {
+                error = "--seed needs a whole number from 0";
+                return false;
+            }
+            options.seed = seed;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--fast") {

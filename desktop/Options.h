@@ -1,6 +1,7 @@
 // The command line of the vantor program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct Options {
@@ -14,6 +15,9 @@ struct Options {
     bool fast = false;
     std::string layoutName;  // --show-layout
     std::string renderer;    // --renderer: "auto", "accelerated" or "software"; empty: the build setting's
+    // The game's random source pinned to this seed (pictures alike on every run); < 0: not given.
+    int64_t seed = -1;
+    std::string recordFile;  // --record: what the player does, written as a script
 };
 
 extern const char* const kUsage;

@@ -23,11 +23,13 @@
 #include "desktop/AudioStart.h"
 #include "desktop/DesignSpace.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/SessionRecorder.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Assets.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/Random.h"
 #include "engine/host/Bridge.h"
 #include "engine/host/ScreenAwake.h"
 #include "engine/host/UrlOpener.h"
@@ -94,9 +96,14 @@ int Program::run() {
         }
     }
     m_startup.mark("options and script");
+    if (m_options.seed >= 0) engine::Random::instance().pin(static_cast<uint64_t>(m_options.seed));
     if (const int status = startUp(); status != 0) {
         shutDown();
         return status;
+    }
+    if (!m_options.recordFile.empty() && !startRecording()) {
+        shutDown();
+        return 2;
     }
     // The first picture, as soon as the game is up.
     frame(0);
@@ -117,6 +124,8 @@ int Program::run() {
     }
     const bool bounded = !m_options.scriptFile.empty() || !m_options.screenshotFile.empty();
     if (status == 0 && (m_options.seconds >= 0 || !bounded)) runFor(m_options.seconds);
+    // The closing screenshot is the command line's, not the player's.
+    if (m_recorder) m_recorder->finish();
     if (status == 0 && !m_options.screenshotFile.empty() && !stopRequested() &&
         !saveScreenshot(m_options.screenshotFile))
         status = 1;
@@ -256,6 +265,24 @@ void Program::keepFirstScreenPictures() {
     std::filesystem::rename(part, file, ignored);
 }
 
+bool Program::startRecording() {
+    m_recorder = std::make_unique<SessionRecorder>();
+    if (!m_recorder->start(m_options.recordFile)) {
+        std::fprintf(stderr, "vantor: cannot write the recording %s\n", m_options.recordFile.c_str());
+        m_recorder.reset();
+        return false;
+    }
+    // F12 in the window: a screenshot beside the program's folder, and its shot line.
+    if (m_input)
+        m_input->setShotKeyHandler([this] {
+            char name[32];
+            std::snprintf(name, sizeof name, "shot-%02d.png", ++m_shotKeys);
+            saveScreenshot(name);
+        });
+    engine::log("vantor: recording the session to %s", m_options.recordFile.c_str());
+    return true;
+}
+
 bool Program::openWindow() {
     const engine::Size design = AppDelegate::displaySetup().designSize;
     std::string reason;
@@ -267,6 +294,7 @@ bool Program::openWindow() {
 void Program::shutDown() {
     // Workers still decoding ahead (a start that failed) end before anything they use.
     engine::Texture::endPrefetch();
+    m_recorder.reset();
     if (!m_app) {
         m_platform.shutdown();
         return;
@@ -395,12 +423,14 @@ bool Program::saveScreenshot(const std::string& path) {
     m_renderer->drawFrame();
     if (!m_renderer->saveScreenshot(path)) return false;
     engine::log("vantor: screenshot %s", path.c_str());
+    if (m_recorder) m_recorder->shot(path);
     return true;
 }
 
 // ---- 4. One frame ------------------------------------------------------
 
 void Program::frame(double dt) {
+    if (m_recorder) m_recorder->advance(dt);
     if (m_input) m_platform.pollEvents([this](const SdlPlatform::Event& event) { m_input->handle(event); });
     director().step(dt);
     // Headless, a frame is drawn only for a screenshot: nobody would see the others. In a window,

@@ -15,6 +15,7 @@
 
 class AppDelegate;
 class AudioStart;
+class SessionRecorder;
 
 namespace engine {
 class Renderer;
@@ -46,6 +47,8 @@ private:
     // of this start, noted for the next.
     void decodeFirstScreenPictures();
     void keepFirstScreenPictures();
+    // --record: false (said) when the file cannot be written.
+    bool startRecording();
     // Before launch: the first scene may play music and talk to the host.
     void installHost();
     // Once it is known whether there is a window to open pages from.
@@ -67,8 +70,10 @@ private:
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<engine::Renderer> m_renderer;
     std::vector<std::string> m_firstScreenPictures;
-    std::unique_ptr<InputRouter> m_input;  // with a window only
-    std::unique_ptr<AudioStart> m_audio;   // until shut-down
+    std::unique_ptr<InputRouter> m_input;         // with a window only
+    std::unique_ptr<AudioStart> m_audio;          // until shut-down
+    std::unique_ptr<SessionRecorder> m_recorder;  // --record
+    int m_shotKeys = 0;                           // F12 shots so far
     bool m_windowed = false;
     bool m_virtualTime = false;
     double m_lastFrame = 0;  // wall clock of the last frame

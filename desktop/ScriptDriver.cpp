@@ -30,7 +30,7 @@ using engine::Vec2;
 
 constexpr int kDragSteps = 5;
 constexpr const char* kCommandList =
-    "wait, tap, drag, type, shot, expect-text, expect-visible, expect-hidden";
+    "wait, tap, drag, tap-at, drag-at, type, shot, expect-text, expect-visible, expect-hidden";
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -92,6 +92,19 @@ std::string parseLine(const std::string& line, ScriptDriver::Command& command) {
             return "drag needs a widget name and two distances in design units: drag NAME DX DY";
         command.dx = static_cast<float>(x);
         command.dy = static_cast<float>(y);
+        return noMore();
+    }
+    if (verb == "tap-at" || verb == "drag-at") {
+        const bool drag = verb == "drag-at";
+        double values[4] = {};
+        for (int i = 0; i < (drag ? 4 : 2); ++i)
+            if (!readNumber(nextWord(line, at), values[i]))
+                return drag ? "drag-at needs a place and two distances in design units: drag-at X Y DX DY"
+                            : "tap-at needs a place in design units: tap-at X Y";
+        command.x = static_cast<float>(values[0]);
+        command.y = static_cast<float>(values[1]);
+        command.dx = static_cast<float>(values[2]);
+        command.dy = static_cast<float>(values[3]);
         return noMore();
     }
     if (verb == "type" || verb == "expect-text") {
@@ -207,7 +220,47 @@ void tapAt(Vec2 point) {
     touches.touchEnded(point);
 }
 
+// Begins at `start`, moves there in five steps a frame apart, ends at start + move.
+std::string dragFrom(Vec2 start, Vec2 move, ScriptDriver::Host& host) {
+    auto& touches = engine::TouchDispatcher::instance();
+    touches.touchBegan(start);
+    for (int i = 1; i <= kDragSteps; ++i) {
+        if (!host.runFor(host.frameInterval())) {
+            touches.touchCancelled(start + move * (float(i - 1) / kDragSteps));
+            return "the program was stopped during the drag";
+        }
+        touches.touchMoved(start + move * (float(i) / kDragSteps));
+    }
+    touches.touchEnded(start + move);
+    return "";
+}
+
+// The edit box of the name (or standing in for the placeholder of the name) that a player could
+// tap, or why there is none.
+std::shared_ptr<engine::ui::EditBox> editBox(const std::string& name, std::string& problem) {
+    const auto matches = findByName(name, [&](const Node& node) { return isEditBoxFor(node, name); });
+    std::vector<Match> boxes;
+    for (const Match& m : matches)
+        if (dynamic_cast<const engine::ui::EditBox*>(m.node.get())) boxes.push_back(m);
+    if (boxes.empty()) {
+        problem = matches.empty() ? "there is no edit box named " + quoted(name) + " in the running scene"
+                                  : quoted(name) + " is not an edit box";
+        return nullptr;
+    }
+    return std::static_pointer_cast<engine::ui::EditBox>(tappable(boxes, name, problem));
+}
+
 }  // namespace
+
+std::shared_ptr<engine::ui::Widget> ScriptDriver::tapTarget(const std::string& name) {
+    std::string problem;
+    return tappable(findByName(name), name, problem);
+}
+
+std::shared_ptr<engine::ui::EditBox> ScriptDriver::typeTarget(const std::string& name) {
+    std::string problem;
+    return editBox(name, problem);
+}
 
 bool ScriptDriver::load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -280,6 +333,12 @@ std::string ScriptDriver::execute(const Command& command, Host& host) {
         return *text == command.text ? "" : "it shows " + quoted(*text);
     }
 
+    if (verb == "tap-at") {
+        tapAt(Vec2(command.x, command.y));
+        return "";
+    }
+    if (verb == "drag-at") return dragFrom(Vec2(command.x, command.y), Vec2(command.dx, command.dy), host);
+
     if (verb == "tap" || verb == "drag") {
         std::string problem;
         const auto widget = tappable(findByName(command.name), command.name, problem);
@@ -289,33 +348,14 @@ std::string ScriptDriver::execute(const Command& command, Host& host) {
             tapAt(start);
             return "";
         }
-        auto& touches = engine::TouchDispatcher::instance();
-        const Vec2 move(command.dx, command.dy);
-        touches.touchBegan(start);
-        for (int i = 1; i <= kDragSteps; ++i) {
-            if (!host.runFor(host.frameInterval())) {
-                touches.touchCancelled(start + move * (float(i - 1) / kDragSteps));
-                return "the program was stopped during the drag";
-            }
-            touches.touchMoved(start + move * (float(i) / kDragSteps));
-        }
-        touches.touchEnded(start + move);
-        return "";
+        return dragFrom(start, Vec2(command.dx, command.dy), host);
     }
 
     if (verb == "type") {
         const std::string& name = command.name;
-        const auto matches = findByName(name, [&](const Node& node) { return isEditBoxFor(node, name); });
-        std::vector<Match> boxes;
-        for (const Match& m : matches)
-            if (dynamic_cast<const engine::ui::EditBox*>(m.node.get())) boxes.push_back(m);
-        if (boxes.empty())
-            return matches.empty() ? "there is no edit box named " + quoted(name) + " in the running scene"
-                                   : quoted(name) + " is not an edit box";
         std::string problem;
-        const auto widget = tappable(boxes, name, problem);
-        if (!widget) return problem;
-        auto box = std::static_pointer_cast<engine::ui::EditBox>(widget);
+        const auto box = editBox(name, problem);
+        if (!box) return problem;
         tapAt(centreOf(*box));
         if (engine::ui::EditBox::focused() != box.get())
             return "tapping " + quoted(name) +

@@ -3,8 +3,14 @@
 // shows. The language is described in the README ("Driving the program from a script").
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace engine::ui {
+class EditBox;
+class Widget;
+}  // namespace engine::ui
 
 class ScriptDriver {
 public:
@@ -27,6 +33,7 @@ public:
         std::string name;  // the widget, for the commands that take one
         std::string text;  // the rest of the line: TEXT of type / expect-text, FILE of shot
         double seconds = 0;
+        float x = 0, y = 0;  // tap-at, drag-at: where, in design units
         float dx = 0, dy = 0;
     };
 
@@ -41,6 +48,11 @@ public:
     bool run(Host& host, std::string& error);
 
     const std::vector<Command>& commands() const { return m_commands; }
+
+    // What `tap NAME` would touch in the running scene now (null when nothing), and what `type NAME`
+    // would type into: the session recorder names a widget only when the name leads back to it.
+    static std::shared_ptr<engine::ui::Widget> tapTarget(const std::string& name);
+    static std::shared_ptr<engine::ui::EditBox> typeTarget(const std::string& name);
 
 private:
     // Empty when the command did its work; otherwise what went wrong.

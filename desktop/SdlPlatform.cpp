@@ -227,6 +227,7 @@ void SdlPlatform::pollEvents(const std::function<void(const Event&)>& handle) {
                 if (e.key.keysym.sym == SDLK_BACKSPACE) handle({Kind::Backspace, {}, {}});
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     handle({Kind::Return, {}, {}});
+                if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) handle({Kind::ShotKey, {}, {}});
                 break;
             default:
                 break;

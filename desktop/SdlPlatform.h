@@ -27,6 +27,7 @@ public:
             TextEditing,  // the input method's composition in `text`, empty when it ends
             Backspace,
             Return,
+            ShotKey,  // F12: a screenshot for the session recorder
         };
         Kind kind;
         engine::Vec2 position;  // window points from the top-left corner

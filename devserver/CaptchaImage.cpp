@@ -53,8 +53,14 @@ std::string CaptchaImage::png(const std::string& code, std::mt19937_64& random) 
             }
     }
     std::uniform_int_distribution<int> anyX(0, kWidth - 1), anyY(0, kHeight - 1);
-    for (int speck = 0; speck < 120; ++speck)
-        pixels[anyY(random) * kWidth + anyX(random)] = {static_cast<uint8_t>(dark(random)), 80, 80};
+    for (int speck = 0; speck < 120; ++speck) {
+        // One draw after the other: operands are evaluated in no set order, which compilers choose
+        // differently, and the same seed must draw the same picture whichever built the server.
+        const auto shade = static_cast<uint8_t>(dark(random));
+        const int y = anyY(random);
+        const int x = anyX(random);
+        pixels[y * kWidth + x] = {shade, 80, 80};
+    }
 
     std::vector<uint8_t> bytes;
     bytes.reserve(pixels.size() * 3);

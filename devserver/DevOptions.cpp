@@ -11,6 +11,7 @@ namespace devserver {
 const char* const kDevUsage =
     "usage: vantor-devserver --data DIR [--port N] [--seed N] [--config-version N]\n"
     "                        [--client-settings FILE] [--seed-file FILE] [--taixiu-phases B,C,R]\n"
+    "                        [--frozen-clock UNIX] [--help]\n"
     "  --data DIR                 required: folder of its database (devserver.sqlite)\n"
     "  --port N                   first of its three ports (default 18080); 0 takes three free ports\n"
     "  --seed N                   the random source of the games (default: a random seed)\n"
@@ -19,13 +20,15 @@ const char* const kDevUsage =
     "  --seed-file FILE           the start data (default devserver/seed.json of the source tree)\n"
     "  --taixiu-phases BET,CLOSED,RESULT\n"
     "                             the dice game's phase lengths in seconds, 1 to 3600 (default 50,5,15)\n"
+    "  --frozen-clock UNIX        the clock stands at that Unix time and moves only with /dev/clock\n"
     "  --help                     this text\n";
 
 namespace {
 
 // Each takes a value.
 const std::string_view kValueOptions[] = {
-    "--data", "--port", "--seed", "--config-version", "--client-settings", "--seed-file", "--taixiu-phases"};
+    "--data",      "--port",          "--seed",        "--config-version", "--client-settings",
+    "--seed-file", "--taixiu-phases", "--frozen-clock"};
 
 template <class Number>
 bool readNumber(const char* text, Number& out) {
@@ -95,6 +98,13 @@ bool parseDevOptions(int argc, char** argv, DevOptions& out, std::string& error)
             out.clientSettingsFile = value;
         } else if (option == "--seed-file") {
             out.seedFile = value;
+        } else if (option == "--frozen-clock") {
+            uint64_t at = 0;
+            if (!readNumber(value, at) || at > uint64_t(INT64_MAX)) {
+                error = "--frozen-clock takes a Unix time in seconds";
+                return false;
+            }
+            out.frozenClock = int64_t(at);
         } else if (option == "--taixiu-phases") {
             if (!readPhases(value, out.taiXiuPhases)) {
                 error =

@@ -25,6 +25,7 @@ struct DevOptions {
     std::string seedFile;  // default: devserver/seed.json of the source tree
     TaiXiuPhases taiXiuPhases;
     bool helpAsked = false;  // --help: print kDevUsage and exit 0
+    std::optional<int64_t> frozenClock;  // --frozen-clock: the clock stands at this Unix time
 };
 
 // Every option, one line each; printed by --help and with every command-line error.

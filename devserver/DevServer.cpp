@@ -52,6 +52,7 @@ void DevServer::start() {
     ::chmod(m_options.dataDir.c_str(), 0700);
     parts.store =
         std::make_unique<Store>((std::filesystem::path(m_options.dataDir) / "devserver.sqlite").string());
+    if (m_options.frozenClock) parts.store->freezeClock(*m_options.frozenClock);
     std::string seedFile = m_options.seedFile;
 #ifdef VANTOR_SOURCE_DIR
     if (seedFile.empty()) seedFile = std::string(VANTOR_SOURCE_DIR) + "/devserver/seed.json";

@@ -400,7 +400,7 @@ void Store::bringIn(int64_t accountId, int currency, int64_t amount, const std::
 }
 
 int64_t Store::now() const {
-    return unixNow() + m_clockOffset;
+    return (m_frozenAt ? *m_frozenAt : unixNow()) + m_clockOffset;
 }
 
 namespace {

@@ -128,6 +128,10 @@ public:
     // captchas and gift days all read it.
     int64_t now() const;
     void advanceClock(int64_t seconds) { m_clockOffset += seconds; }
+    // From here on the clock shows this Unix time, moved on by advanceClock only (pictures of
+    // dated lists alike on every run).
+    void freezeClock(int64_t unixSeconds) { m_frozenAt = unixSeconds; }
+    bool clockFrozen() const { return m_frozenAt.has_value(); }
 
     // ---- money
     int64_t balance(int64_t accountId, int currency);
@@ -214,6 +218,7 @@ private:
 
     Database m_db;
     int64_t m_clockOffset = 0;
+    std::optional<int64_t> m_frozenAt;
 };
 
 // Random bytes as lower-case hex, from the system's random source.

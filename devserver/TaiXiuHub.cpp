@@ -244,7 +244,13 @@ void TaiXiuHub::sayPhase(HubConnection& connection) {
 }
 
 std::string TaiXiuHub::sessionText() const {
-    const auto left = std::chrono::ceil<std::chrono::seconds>(m_phaseEnd - Clock::now()).count();
+    // With the clock frozen (pictures alike on every run) every phase shows as just begun.
+    const auto length = m_status == kBetting  ? m_phases.betting
+                        : m_status == kClosed ? m_phases.closed
+                                              : m_phases.result;
+    const auto left = m_store.clockFrozen()
+                          ? std::chrono::ceil<std::chrono::seconds>(length).count()
+                          : std::chrono::ceil<std::chrono::seconds>(m_phaseEnd - Clock::now()).count();
     const long long remaining = std::max<long long>(left, 0);
     return "{\"GameSessionID\":" + std::to_string(m_session) + ",\"GameStatus\":" + std::to_string(m_status) +
            ",\"RemainBetting\":" + std::to_string(m_status == kBetting ? remaining : 0) +

@@ -445,9 +445,14 @@ void VideoPokerMini::roll() {
         window->stopAllActions();
         window->removeAllChildren();
         window->setPosition(m_homes[i]);
-        for (int k = 0; k < kRollCards; ++k)
-            window->addChild(cardSprite(random.range(0, 12), random.range(0, 3),
-                                        engine::Vec2(kCardWidth / 2, static_cast<float>(k) * kCardHeight)));
+        for (int k = 0; k < kRollCards; ++k) {
+            // In sequence: a call's arguments are evaluated in no set order (the compilers differ),
+            // and a seeded run must show the same cards whichever compiler built it.
+            const int column = random.range(0, 12);
+            const int row = random.range(0, 3);
+            window->addChild(
+                cardSprite(column, row, engine::Vec2(kCardWidth / 2, static_cast<float>(k) * kCardHeight)));
+        }
         auto dealt = cardSprite(cardColumn(m_cards[i]), cardRow(m_cards[i]),
                                 engine::Vec2(kCardWidth / 2, kRollCards * kCardHeight));
         window->addChild(dealt, 0, kTagDealt + i);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 
 #include "app/DottedNumber.h"
@@ -115,7 +114,7 @@ RodEvedLayer::~RodEvedLayer() {
 
 void RodEvedLayer::build() {
     m_roomType = g_nTypeRoom;
-    engine::Random::instance().seed(static_cast<uint64_t>(std::time(nullptr)));
+    engine::Random::instance().seedFromClock();
     for (const char* atlas : kAtlases)
         engine::SpriteFrameCache::instance().addAtlas(atlas);
     // Owned by the screen, so `this` is alive whenever the listener runs.

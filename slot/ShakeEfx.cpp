@@ -38,11 +38,13 @@ void ShakeEfx::onStart() {
         m_startX = start.x;
         m_startY = start.y;
     }
+    m_lastProgress = -1;
 }
 
-void ShakeEfx::update(double /*progress*/) {
+void ShakeEfx::update(double progress) {
     auto target = getTarget();
-    if (!target) return;
+    if (!target || progress == m_lastProgress) return;
+    m_lastProgress = progress;
     const float dx = fgRangeRand(-m_strengthX, m_strengthX);
     const float dy = fgRangeRand(-m_strengthY, m_strengthY);
     target->setPosition({m_startX + dx, m_startY + dy});

@@ -21,7 +21,8 @@ public:
     std::shared_ptr<engine::Action> clone() const override;
     // A shake played backwards is a shake: the same as clone().
     std::shared_ptr<engine::Action> reverse() const override;
-    // How far along the shake is plays no part: every frame is a new offset.
+    // How far along the shake is plays no part: every step of time is a new offset (a step of no
+    // time, as virtual time has while it waits for the network, keeps the offset).
     void update(double progress) override;
 
     float getStrengthX() const { return m_strengthX; }
@@ -34,6 +35,7 @@ protected:
 private:
     float m_startX = 0;
     float m_startY = 0;
+    double m_lastProgress = -1;  // a step of no time leaves the shake where it is
     float m_strengthX;
     float m_strengthY;
 };

@@ -1,6 +1,7 @@
 #include "engine/base/Random.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace engine {
 namespace {
@@ -23,6 +24,16 @@ Random::Random() {
 void Random::seed(uint64_t seed) {
     // As the classic 48-bit generators: the seed fills the high 32 bits, 0x330E the low 16.
     m_state = (((seed & 0xFFFFFFFFULL) << 16) | 0x330EULL) & kMask;
+}
+
+void Random::seedFromClock() {
+    seed(m_pinned ? m_pinnedSeed : static_cast<uint64_t>(std::time(nullptr)));
+}
+
+void Random::pin(uint64_t seed) {
+    m_pinned = true;
+    m_pinnedSeed = seed;
+    this->seed(seed);
 }
 
 int32_t Random::next31() {

@@ -12,6 +12,11 @@ public:
     // Same sequence for the same seed. The process starts seeded from the clock.
     void seed(uint64_t seed);
 
+    // What a screen that wants a fresh sequence calls: seeds from the wall clock, or, once the
+    // source is pinned, from the pinned seed again, so that runs of a test show the same draws.
+    void seedFromClock();
+    void pin(uint64_t seed);
+
     // Uniform integer in [0, 2^31): the top 31 bits of the 48-bit state.
     int32_t next31();
 
@@ -21,6 +26,8 @@ public:
 private:
     Random();
     uint64_t m_state;
+    bool m_pinned = false;
+    uint64_t m_pinnedSeed = 0;
 };
 
 }  // namespace engine

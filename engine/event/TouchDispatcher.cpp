@@ -135,22 +135,30 @@ bool TouchDispatcher::touchBegan(Vec2 location) {
         if (entry->listener.swallow) break;
     }
     if (m_claimers.empty()) m_touching = false;
-    return !m_claimers.empty();
+    const bool claimed = !m_claimers.empty();
+    if (m_observer) m_observer(Stage::Began, location, claimed ? m_claimers.front()->node.lock() : nullptr);
+    return claimed;
 }
 
 void TouchDispatcher::touchMoved(Vec2 location) {
     VANTOR_ASSERT_MAIN_THREAD();
+    const bool touching = m_touching;
     deliver(&TouchListener::onMoved, location, false);
+    if (touching && m_observer) m_observer(Stage::Moved, location, nullptr);
 }
 
 void TouchDispatcher::touchEnded(Vec2 location) {
     VANTOR_ASSERT_MAIN_THREAD();
+    const bool touching = m_touching;
     deliver(&TouchListener::onEnded, location, true);
+    if (touching && m_observer) m_observer(Stage::Ended, location, nullptr);
 }
 
 void TouchDispatcher::touchCancelled(Vec2 location) {
     VANTOR_ASSERT_MAIN_THREAD();
+    const bool touching = m_touching;
     deliver(&TouchListener::onCancelled, location, true);
+    if (touching && m_observer) m_observer(Stage::Cancelled, location, nullptr);
 }
 
 void TouchDispatcher::deliver(Phase phase, Vec2 location, bool lastPhase) {

@@ -68,6 +68,13 @@ public:
     // Whether a claimed touch is going on (began, not yet ended or cancelled).
     bool isTouching() const { return m_touching; }
 
+    // Told of every touch after it was dispatched (the desktop's session recorder): its stage, where,
+    // and at the beginning the node of the frontmost listener that claimed it (null when none did).
+    // One observer at a time; an empty function removes it. reset() keeps it.
+    enum class Stage { Began, Moved, Ended, Cancelled };
+    using Observer = std::function<void(Stage, Vec2, const std::shared_ptr<Node>& claimer)>;
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
     // Drops every listener and the touch in progress, calling nobody. Director::reset() calls it.
     void reset();
 
@@ -97,6 +104,7 @@ private:
     bool m_touching = false;
     uint64_t m_touchSerial = 0;  // tells a touch from the next one begun inside its callbacks
     ListenerId m_lastId = 0;
+    Observer m_observer;
 };
 
 }  // namespace engine

@@ -11,7 +11,10 @@ using namespace std::chrono_literals;
 
 class AllGamesTour : public TourTest {
 protected:
-    void adjustOptions(devserver::DevOptions& options) override { options.taiXiuPhases = {59s, 59s, 59s}; }
+    void adjustOptions(devserver::DevOptions& options) override {
+        TourTest::adjustOptions(options);
+        options.taiXiuPhases = {59s, 59s, 59s};
+    }
 };
 
 TEST_F(AllGamesTour, OpensTheThreeGamesOverTheSpinningReelsAndLeavesItsScreenshots) {

@@ -21,7 +21,10 @@ namespace names = minigame;
 
 class MiniGamesTour : public TourTest {
 protected:
-    void adjustOptions(devserver::DevOptions& options) override { options.taiXiuPhases = {59s, 59s, 59s}; }
+    void adjustOptions(devserver::DevOptions& options) override {
+        TourTest::adjustOptions(options);
+        options.taiXiuPhases = {59s, 59s, 59s};
+    }
 
     // The total on Tai in the Bit room, as the room's pushes tell it; -1 when none came.
     static int64_t taiInBit(HubWireClient& watcher) {

@@ -65,6 +65,11 @@ TEST(ScriptParse, ALineOutsideTheLanguageIsRefusedWithItsNumberBeforeAnythingRun
         {"expect-hidden", "expect-hidden needs the name"},
         {"shot", "shot needs the name of a PNG file"},
         {"shot   ", "shot needs the name of a PNG file"},
+        {"tap-at 10", "tap-at X Y"},
+        {"tap-at btnLogin", "tap-at X Y"},
+        {"tap-at 10 20 30", "not \"30\""},
+        {"drag-at 10 20 30", "drag-at X Y DX DY"},
+        {"drag-at 10 20 30 40 50", "not \"50\""},
     };
     for (const auto& c : cases) {
         ScriptDriver driver;
@@ -74,6 +79,22 @@ TEST(ScriptParse, ALineOutsideTheLanguageIsRefusedWithItsNumberBeforeAnythingRun
         EXPECT_EQ(error.rfind("s.txt:3: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " -> " << error;
     }
+}
+
+TEST(ScriptParse, PlacesOfTouchesByPlaceAreReadInDesignUnits) {
+    ScriptDriver driver;
+    std::string error;
+    ASSERT_TRUE(driver.parse("tap-at 1084 614.5\ndrag-at 900 300 -200 0.5\n", "s.txt", error)) << error;
+    const auto& c = driver.commands();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].verb, "tap-at");
+    EXPECT_FLOAT_EQ(c[0].x, 1084);
+    EXPECT_FLOAT_EQ(c[0].y, 614.5f);
+    EXPECT_EQ(c[1].verb, "drag-at");
+    EXPECT_FLOAT_EQ(c[1].x, 900);
+    EXPECT_FLOAT_EQ(c[1].y, 300);
+    EXPECT_FLOAT_EQ(c[1].dx, -200);
+    EXPECT_FLOAT_EQ(c[1].dy, 0.5f);
 }
 
 }  // namespace

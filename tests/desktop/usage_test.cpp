@@ -101,8 +101,8 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"vantor", kUsage, parseVantor, 11},
-    {"vantor-devserver", devserver::kDevUsage, parseDevServer, 8},
+    {"vantor", kUsage, parseVantor, 13},
+    {"vantor-devserver", devserver::kDevUsage, parseDevServer, 9},
 };
 
 TEST(Usage, EveryOptionIsExplainedParsedAndInTheReadme) {

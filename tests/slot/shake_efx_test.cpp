@@ -145,6 +145,31 @@ TEST_F(ShakeTest, FollowsTheSeededRandomSource) {
     EXPECT_EQ(record(), first);
 }
 
+// Virtual time steps by no time while it waits for the network: the shake neither moves nor draws
+// then, so that its path is the same however many such steps a run takes.
+TEST_F(ShakeTest, AStepOfNoTimeNeitherMovesNorDraws) {
+    const auto record = [this](int stillStepsEachFrame) {
+        engine::Random::instance().seed(78);
+        node->setPosition(kStart);
+        node->runAction(ShakeEfx::actionWithDuration(0.5f, 4));
+        std::vector<engine::Vec2> path;
+        for (int frame = 0; frame < 20; ++frame) {
+            advance(1.0 / 60);
+            const engine::Vec2 at = node->getPosition();
+            for (int i = 0; i < stillStepsEachFrame; ++i) {
+                advance(0);
+                EXPECT_EQ(node->getPosition(), at) << frame;
+            }
+            path.push_back(at);
+        }
+        node->stopAllActions();
+        return std::make_pair(path, engine::Random::instance().next31());
+    };
+    const auto plain = record(0);
+    EXPECT_EQ(record(3), plain);
+    EXPECT_EQ(record(1), plain);
+}
+
 TEST_F(ShakeTest, CopyAndReverseAreFreshShakesOfTheSameKind) {
     auto shake = ShakeEfx::actionWithDuration(1.5f, 4, 7);
     for (auto copy : {shake->clone(), shake->reverse()}) {

@@ -101,6 +101,27 @@ TEST(Random, MatchesTheClassic48BitGenerator) {
     }
 }
 
+// Screens reseed from the clock; a pinned source (the program's --seed) starts again from its seed.
+TEST(Random, APinnedSourceReseedsFromItsSeedInsteadOfTheClock) {
+    auto& random = engine::Random::instance();
+    const auto draws = [&random] {
+        std::vector<int32_t> out;
+        for (int i = 0; i < 5; ++i)
+            out.push_back(random.next31());
+        return out;
+    };
+    random.seed(424242);
+    const auto fromSeed = draws();
+    random.pin(424242);
+    EXPECT_EQ(draws(), fromSeed);
+    random.next31();
+    random.seedFromClock();
+    EXPECT_EQ(draws(), fromSeed);
+    random.seed(1);
+    random.seedFromClock();
+    EXPECT_EQ(draws(), fromSeed);
+}
+
 TEST(Random, RangeStaysInsideItsBoundsAndReachesBoth) {
     auto& random = engine::Random::instance();
     random.seed(7);

@@ -206,5 +206,50 @@ TEST_F(TouchDispatch, ANewBeginningCancelsAnUnfinishedTouch) {
     EXPECT_EQ(takeLog(), (Log{"node began", "node cancelled", "node began", "node ended"}));
 }
 
+// The observer (the desktop's session recorder) hears each touch after its dispatch, and at its
+// beginning who claimed it: the frontmost claimer, or nobody.
+TEST_F(TouchDispatch, TheObserverHearsEveryStageAndTheFrontmostClaimer) {
+    struct Case {
+        const char* what;
+        bool backClaims, frontClaims;
+        Log heard;
+    } cases[] = {
+        {"the front claims", true, true, {"began front", "moved", "ended"}},
+        {"only the back claims", true, false, {"began back", "moved", "ended"}},
+        {"nobody claims", false, false, {"began nobody"}},
+    };
+    for (const auto& c : cases) {
+        auto layer = Node::create();
+        scene->addChild(layer);
+        addNode(*layer, "back", 0, c.backClaims);
+        addNode(*layer, "front", 1, c.frontClaims);
+        Log heard;
+        touches().setObserver(
+            [&heard](TouchDispatcher::Stage stage, Vec2, const std::shared_ptr<Node>& claimer) {
+                switch (stage) {
+                    case TouchDispatcher::Stage::Began:
+                        heard.push_back("began " + (claimer ? claimer->getName() : std::string("nobody")));
+                        break;
+                    case TouchDispatcher::Stage::Moved:
+                        heard.push_back("moved");
+                        break;
+                    case TouchDispatcher::Stage::Ended:
+                        heard.push_back("ended");
+                        break;
+                    case TouchDispatcher::Stage::Cancelled:
+                        heard.push_back("cancelled");
+                        break;
+                }
+            });
+        tap();
+        EXPECT_EQ(heard, c.heard) << c.what;
+        touches().setObserver({});
+        tap();
+        EXPECT_EQ(heard.size(), c.heard.size()) << c.what << ": heard after it was removed";
+        layer->removeFromParent();
+        takeLog();
+    }
+}
+
 }  // namespace
 }  // namespace engine

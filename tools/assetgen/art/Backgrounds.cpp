@@ -43,8 +43,12 @@ Image drawScene(const Scene& s) {
     Rng rng(s.seed);
     Mask bokeh(W, H);
     Path dots;
-    for (int i = 0; i < 40; ++i)
-        dots.circle(rng.range(0, float(W)), rng.range(0, float(H)), rng.range(6, 26));
+    for (int i = 0; i < 40; ++i) {
+        // One draw after the other: a call's arguments are evaluated in no set order (GCC and clang
+        // differ), which would give each compiler its own art.
+        const float x = rng.range(0, float(W)), y = rng.range(0, float(H)), r = rng.range(6, 26);
+        dots.circle(x, y, r);
+    }
     img.fill(Mask::fill(W, H, dots).blurred(5), s.accent, 0.12f);
     Path sparks;
     for (int i = 0; i < 60; ++i) {

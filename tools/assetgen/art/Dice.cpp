@@ -180,8 +180,11 @@ void genDiceRoll(Output& out) {
         // Each die comes to rest on a different face, tipped towards the viewer.
         const Mat3 faceUp[6] = {rotY(0),       rotY(kPi / 2),  rotY(-kPi / 2),
                                 rotX(kPi / 2), rotX(-kPi / 2), rotY(kPi)};
-        d.rest = rotX(rng.range(-0.5f, -0.25f)) * rotY(rng.range(-0.5f, 0.5f)) *
-                 rotZ(rng.range(-0.3f, 0.3f)) * faceUp[(i * 2 + 1 + rng.below(2)) % 6];
+        // In sequence: the operands of * are evaluated in no set order (the compilers differ).
+        const float tiltX = rng.range(-0.5f, -0.25f), tiltY = rng.range(-0.5f, 0.5f),
+                    tiltZ = rng.range(-0.3f, 0.3f);
+        const int face = (i * 2 + 1 + rng.below(2)) % 6;
+        d.rest = rotX(tiltX) * rotY(tiltY) * rotZ(tiltZ) * faceUp[face];
         d.bounceX = rng.range(30, 45);
         d.bounceY = rng.range(18, 28);
         d.phase = rng.range(0, 2 * kPi);

@@ -227,9 +227,12 @@ Image drawBanner(const BannerLook& b, uint64_t seed) {
     img.fill(bandMask.grown(3), *goldFill({band.x, band.y - 3, band.w, band.h + 6}));
     img.fill(bandMask, *glossyFill(band, b.ribbon));
     Rng rng(seed);
-    for (int i = 0; i < 9; ++i)
-        sparkle(img, rng.range(w * 0.06f, w * 0.94f), rng.range(h * 0.08f, h * 0.92f), rng.range(7, 14),
-                0.95f);
+    for (int i = 0; i < 9; ++i) {
+        // In sequence, as arguments are evaluated in no set order (the compilers differ).
+        const float x = rng.range(w * 0.06f, w * 0.94f), y = rng.range(h * 0.08f, h * 0.92f),
+                    size = rng.range(7, 14);
+        sparkle(img, x, y, size, 0.95f);
+    }
     TextLook t = goldCaption(Face::Bold, int(h * 0.42f));
     t.outline = hex(0x4a1000);
     t.outlineWidth = h * 0.03f;
