@@ -24,7 +24,7 @@ struct DevOptions {
     std::string clientSettingsFile;
     std::string seedFile;  // default: devserver/seed.json of the source tree
     TaiXiuPhases taiXiuPhases;
-    bool helpAsked = false;  // --help: print kDevUsage and exit 0
+    bool helpAsked = false;              // --help: print kDevUsage and exit 0
     std::optional<int64_t> frozenClock;  // --frozen-clock: the clock stands at this Unix time
 };
 
