@@ -14,32 +14,19 @@
 
 #include "desktop/Options.h"
 #include "devserver/DevOptions.h"
+#include "tests/desktop/ProgramRun.h"
 
 namespace {
 
-struct ProgramOutput {
-    int status = -1;
-    std::string output;  // standard output only
-};
+using ProgramOutput = testsupport::ProgramRun;
 
 // `streams` says which output the pipe reads: standard output by default.
 ProgramOutput runProgram(const std::string& program, const std::string& arguments,
                          const std::string& streams = "2>/dev/null") {
-    const std::string command =
-        std::string(VANTOR_BUILD_DIR) + "/" + program + " " + arguments + " " + streams;
-    ProgramOutput run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testsupport::runCommand(std::string(VANTOR_BUILD_DIR) + "/" + program + " " + arguments + " " +
+                                   streams);
 }
 
-// The same run, standard error only.
 ProgramOutput runProgramErrors(const std::string& program, const std::string& arguments) {
     return runProgram(program, arguments, "2>&1 >/dev/null");
 }

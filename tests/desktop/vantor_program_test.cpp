@@ -18,34 +18,19 @@
 #include <vector>
 
 #include "tests/desktop/FrameDifference.h"
+#include "tests/desktop/ProgramRun.h"
 #include "tests/desktop/VirtualXServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-    double seconds = 0;  // real time the run took
-};
+using testsupport::ProgramRun;
 
 // Runs the built program through the shell; `environment` is prepended ("NAME=value ...").
 ProgramRun runVantor(const std::string& arguments, const std::string& environment = "") {
-    const std::string command =
-        environment + " " + std::string(VANTOR_BUILD_DIR) + "/vantor " + arguments + " 2>&1";
-    ProgramRun run;
-    const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testsupport::runCommand(environment + " " + std::string(VANTOR_BUILD_DIR) + "/vantor " +
+                                   arguments + " 2>&1");
 }
 
 struct Picture {

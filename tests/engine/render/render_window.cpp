@@ -29,6 +29,8 @@ protected:
     }
     void TearDown() override {
         windowRenderer.reset();
+        // The window's renderer of ours goes after the engine's renderer that draws with it.
+        if (m_software) SDL_DestroyRenderer(m_software);
         if (window) SDL_DestroyWindow(window);
         if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         RenderTest::TearDown();
@@ -43,11 +45,19 @@ protected:
                 static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 24)};
     }
 
+    // The window at 1280 x 720 with a software renderer of its own, as the desktop's.
+    SDL_Renderer* softwareWindowOf1280x720() {
+        SDL_SetWindowSize(window, 1280, 720);
+        m_software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        return m_software;
+    }
+
     SDL_Window* window = nullptr;
     std::unique_ptr<Renderer> windowRenderer;
 
 private:
     bool m_videoStarted = false;
+    SDL_Renderer* m_software = nullptr;
 };
 
 TEST_F(WindowTest, ShowsTheSameFrameAsHeadlessStretchedToTheWindow) {
@@ -100,18 +110,8 @@ TEST(RendererForWindow, RefusesNoWindow) {
 // A window of the frame's size, drawn in software as the desktop's is, shows each frame whole
 // although only the changed rectangles of it are sent.
 TEST_F(WindowTest, ShowsEveryFrameWholeWhenOnlyChangesAreSent) {
-    SDL_SetWindowSize(window, 1280, 720);
-    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* software = softwareWindowOf1280x720();
     ASSERT_NE(software, nullptr) << SDL_GetError();
-    // The window's renderer is ours: freed after the engine's renderer that draws with it.
-    struct Release {
-        std::unique_ptr<Renderer>& user;
-        SDL_Renderer* renderer;
-        ~Release() {
-            user.reset();
-            SDL_DestroyRenderer(renderer);
-        }
-    } release{windowRenderer, software};
     auto panel = ColorRect::create({40, 80, 120, 255}, {1280, 720});
     auto sprite = Sprite::createWithTexture(
         makeTexture(20, 20, [](int x, int y) { return quadrantColor(x, y, 20, 20); }));
@@ -168,17 +168,8 @@ TEST_F(WindowTest, ShowsEveryFrameWholeWhenOnlyChangesAreSent) {
 // at the next frame, though nothing in the scene changed; before such an event a still scene sends
 // nothing to the window.
 TEST_F(WindowTest, AWindowThatLostWhatItShowedIsShownTheFrameAgain) {
-    SDL_SetWindowSize(window, 1280, 720);
-    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* software = softwareWindowOf1280x720();
     ASSERT_NE(software, nullptr) << SDL_GetError();
-    struct Release {
-        std::unique_ptr<Renderer>& user;
-        SDL_Renderer* renderer;
-        ~Release() {
-            user.reset();
-            SDL_DestroyRenderer(renderer);
-        }
-    } release{windowRenderer, software};
     scene->addChild(ColorRect::create({40, 80, 120, 255}, {1280, 720}));
     windowRenderer = Renderer::createForWindow(window);
     ASSERT_NE(windowRenderer, nullptr);
