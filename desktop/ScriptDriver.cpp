@@ -6,6 +6,7 @@
 #include "desktop/ScriptDriver.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -30,7 +31,7 @@ using engine::Vec2;
 
 constexpr int kDragSteps = 5;
 constexpr const char* kCommandList =
-    "wait, tap, drag, tap-at, drag-at, type, shot, expect-text, expect-visible, expect-hidden";
+    "wait, wait-for, tap, drag, tap-at, drag-at, type, shot, expect-text, expect-visible, expect-hidden";
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -77,6 +78,13 @@ std::string parseLine(const std::string& line, ScriptDriver::Command& command) {
         const std::string word = nextWord(line, at);
         if (!readNumber(word, command.seconds) || command.seconds < 0)
             return "wait needs a number of seconds, not " + quoted(word);
+        return noMore();
+    }
+    if (verb == "wait-for") {
+        command.name = nextWord(line, at);
+        const std::string word = nextWord(line, at);
+        if (command.name.empty() || !readNumber(word, command.seconds) || command.seconds < 0)
+            return "wait-for needs the name of a widget and the most seconds to wait: wait-for NAME SECONDS";
         return noMore();
     }
     if (verb == "tap" || verb == "expect-visible" || verb == "expect-hidden") {
@@ -314,6 +322,20 @@ std::string ScriptDriver::execute(const Command& command, Host& host) {
     const std::string& verb = command.verb;
     if (verb == "wait") return host.runFor(command.seconds) ? "" : "the program was stopped while waiting";
     if (verb == "shot") return host.saveScreenshot(command.text) ? "" : "cannot write the screenshot";
+    if (verb == "wait-for") {
+        // Frame by frame, so that it ends on the first frame that shows the widget.
+        constexpr double kFrame = 1.0 / 60.0;
+        for (double waited = 0;; waited += kFrame) {
+            const auto matches = findByName(command.name);
+            if (frontmostOnScreen(matches)) return "";
+            if (waited + kFrame > command.seconds + 1e-9) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%g", command.seconds);
+                return whyNotOnScreen(command.name, matches) + " after " + seconds + " s";
+            }
+            if (!host.runFor(kFrame)) return "the program was stopped while waiting";
+        }
+    }
 
     if (verb == "expect-visible" || verb == "expect-hidden") {
         const auto matches = findByName(command.name);

@@ -1,5 +1,6 @@
 #include "devserver/TaiXiuHub.h"
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -375,6 +376,18 @@ Hub::Result TaiXiuHub::bet(HubConnection& connection, const rapidjson::Value& ar
         return answer(kInternalError);
     }
     invokeClient(connection, names::kBetOfAccount, betsText(account, *currency));
+    if (m_endAt && m_endAt->currency == *currency && m_endAt->side == *side) {
+        Database::Query total(m_store.database(),
+                              "SELECT COALESCE(SUM(amount), 0) FROM taixiu_bets WHERE session_id = ? AND "
+                              "currency = ? AND side = ?");
+        total.bind(1, m_session).bind(2, *currency).bind(3, *side);
+        if (total.step() && total.integer(0) >= m_endAt->total) {
+            // Its pushes go out before the bet's answer: a client sees the round end with it.
+            m_endAt.reset();
+            nextPhase();
+            nextPhase();
+        }
+    }
     return answer(kAccepted);
 }
 
@@ -475,6 +488,24 @@ std::optional<HttpReply> TaiXiuHub::development(const std::string& action, const
             dice.faces[i] = values[at] - '0';
         }
         m_forced = dice;
+        return HttpReply::json("{\"ok\":true}");
+    }
+    if (action == "end-round-at") {
+        // currency=1&side=2&total=2000: the bet that brings Tai's total in Bit to 2000 ends the round.
+        int currency = 0, side = 0;
+        long long total = 0;
+        const std::string c = request.param("currency"), s = request.param("side"),
+                          t = request.param("total");
+        auto number = [](const std::string& text, auto& out) {
+            const char* end = text.data() + text.size();
+            auto [at, error] = std::from_chars(text.data(), end, out);
+            return !text.empty() && error == std::errc() && at == end;
+        };
+        if (!number(c, currency) || !number(s, side) || !number(t, total) ||
+            (currency != kBit && currency != kBac) || (side != taixiu::kXiu && side != taixiu::kTai) ||
+            total < 1)
+            return HttpReply::text(400, "Cần currency=1|2, side=1|2 và total>0.");
+        m_endAt = EndAt{currency, side, total};
         return HttpReply::json("{\"ok\":true}");
     }
     if (action == "next-phase") {

@@ -79,6 +79,14 @@ private:
     TaiXiuPhases m_phases;
     taixiu::DiceSource m_dice;
     std::optional<taixiu::Dice> m_forced;
+    // /dev/taixiu/end-round-at: the bet that brings this side's total in this currency to `total`
+    // ends the round (betting and closed phases) before it is answered.
+    struct EndAt {
+        int currency = 0;
+        int side = 0;
+        int64_t total = 0;
+    };
+    std::optional<EndAt> m_endAt;
     int64_t m_session = 0;
     Status m_status = kBetting;
     Clock::time_point m_phaseEnd;

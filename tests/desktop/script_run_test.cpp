@@ -217,4 +217,26 @@ TEST_F(ScriptRun, WaitsAndShotsGoToTheHostAndAStopEndsTheRun) {
     EXPECT_EQ(host.shots.back(), "unwritable.png");
 }
 
+// wait-for runs the game frame by frame until the widget shows, and no longer; past its limit it
+// fails with the reason the widget is not on screen.
+TEST_F(ScriptRun, WaitForEndsOnTheFrameThatShowsTheWidgetOrFailsAtItsLimit) {
+    auto late = Panel::create();
+    late->setName("pnlLate");
+    late->setVisible(false);
+    scene->addChild(late);
+    // Shown by a timer 0.5 s into the game, as a server's answer would show it.
+    scene->scheduleOnce([late](double) { late->setVisible(true); }, 0.5, "show");
+    EXPECT_EQ(run("wait-for pnlLate 0.25\n"),
+              "t.txt:1: wait-for pnlLate 0.25: \"pnlLate\" is hidden after 0.25 s");
+    host.waits.clear();
+    EXPECT_EQ(run("wait-for pnlLate 5\nexpect-visible pnlLate\n"), "");
+    double waited = 0;
+    for (double wait : host.waits)
+        waited += wait;
+    EXPECT_NEAR(waited, 0.25, 1.0 / 60 + 1e-6) << "it ends on the first frame that shows it";
+    host.waits.clear();
+    EXPECT_EQ(run("wait-for pnlLate 5\n"), "");
+    EXPECT_TRUE(host.waits.empty()) << "already on screen: no frame at all";
+}
+
 }  // namespace

@@ -531,6 +531,36 @@ TEST_F(TaiXiuTest, TheDevelopmentEndpointsTakeThreeFacesAndJumpOnePhase) {
     EXPECT_EQ(pushed(*client, names::kGameHistory)[0][0]["DiceSum"].GetInt(), 7);
 }
 
+// Armed, the bet that brings a side's total to the mark ends the round before it is answered: the
+// phase changes and the result are on the wire when the answer comes. Other sides, currencies and
+// smaller totals leave the round as it is; bad marks are refused.
+TEST_F(TaiXiuTest, ABetThatReachesTheArmedTotalEndsTheRoundBeforeItsAnswer) {
+    for (const char* bad :
+         {"currency=3&side=2&total=10", "currency=1&side=0&total=10", "currency=1&side=2&total=0",
+          "currency=1&side=2", "currency=x&side=2&total=10", ""})
+        EXPECT_EQ(get(base() + "/dev/taixiu/end-round-at?" + bad).status, 400) << bad;
+    forceDice("6,5,4");
+    ASSERT_EQ(get(base() + "/dev/taixiu/end-round-at?currency=1&side=2&total=2000").status, 200);
+    const Player demo = player("demo1", "demo123");
+    auto client = miniGames(demo.cookie);
+    ASSERT_EQ(call(*client, names::kGetCurrentRoomsTaiXiu, "1"), "null");
+    ASSERT_EQ(call(*client, names::kSetBetTaiXiu, "1,2,1000"), "0");
+    ASSERT_EQ(call(*client, names::kSetBetTaiXiu, "2,2,5000"), "0") << "Bac: another currency";
+    ASSERT_EQ(call(*client, names::kSetBetTaiXiu, "1,2,990"), "0") << "1 990: short of the mark";
+    EXPECT_FALSE(client->clientCall(names::kCurrentResult, 0ms)) << "the round goes on";
+    drain(*client, names::kCurrentSession);
+    ASSERT_EQ(call(*client, names::kSetBetTaiXiu, "1,2,10"), "0");
+    // Already here when the answer came: no waiting.
+    const auto result = pushed(*client, names::kCurrentResult, 0ms);
+    ASSERT_TRUE(result.IsArray() && result.Size() == 1) << "the round's result before the answer";
+    EXPECT_EQ(result[0]["Dice1"].GetInt() + result[0]["Dice2"].GetInt() + result[0]["Dice3"].GetInt(), 15);
+    EXPECT_EQ(result[0]["LocationIDWin"].GetInt(), kTai);
+    EXPECT_EQ(nextPhase().status, 1) << "from the result phase the next round opens";
+    // Once: the next round's bets go on.
+    ASSERT_EQ(call(*client, names::kSetBetTaiXiu, "1,2,5000"), "0");
+    EXPECT_FALSE(client->clientCall(names::kCurrentResult, 0ms));
+}
+
 TEST_F(TaiXiuTest, AClosedGameHearsNothingUntilItOpensAgain) {
     const Player demo = player("demo1", "demo123");
     auto client = miniGames(demo.cookie);
