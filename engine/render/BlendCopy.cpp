@@ -1,6 +1,6 @@
 // Contents
 //   1. Where the copy lands: SDL's placement of a stretched copy, clipped
-//   2. The blend: SDL's arithmetic, two channels at a time; opaque runs copied
+//   2. The blend: SDL's arithmetic, two channels or four pixels at a time; opaque runs copied
 //   3. The copy
 #include "engine/render/BlendCopy.h"
 
@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 namespace sdl {
@@ -83,10 +87,20 @@ Stretch placement(const SDL_Surface& frame, const SDL_Rect& clip, const SDL_Surf
 }
 
 // ---- 2. The blend --------------------------------------------------------------------------------
-// SDL's formulas with its truncating division by 255, so that the frame is the one SDL makes:
-// tint (c = c * m / 255), premultiply (c = c * a / 255 for a < 255), then over the frame
-// (d = d * (255 - a) / 255 + c, alpha likewise). A word holding two channels 16 bits apart
-// (0x00RR00BB or 0x00AA00GG) is worked on whole: no lane overflows, as x * y <= 255 * 255.
+// SDL's two blitters' arithmetic, so that the frame is the one SDL makes.
+//
+// Scaled (its stretching blitter, which also tints): tint (c = c * m / 255), premultiply
+// (c = c * a / 255), then over the frame (d = d * (255 - a) / 255 + c, alpha likewise), every
+// division by 255 rounded down. For a = 0 this leaves the frame pixel as it is and for a = 255 it
+// gives the picture's, so one formula serves every pixel.
+//
+// Blit (its blitter of pictures unstretched and untinted): d = c * a / 256 + d * (255 - a) / 256,
+// each quotient rounded down, the picture's alpha taken as colour 255 for the frame's alpha; a = 0
+// leaves the frame pixel and a = 255 copies the picture's, unlike the formula.
+//
+// One pixel at a time a word holds two channels 16 bits apart (0x00RR00BB or 0x00AA00GG), worked
+// on whole: no lane overflows, as x * y <= 255 * 255. With SSE2 four pixels go at once, a channel
+// in each 16-bit lane.
 
 constexpr uint32_t kPairMask = 0x00FF00FF;
 
@@ -113,14 +127,185 @@ Uint32* row(SDL_Surface& surface, int y) {
 }
 
 // Tinting colour and alpha are separate steps of SDL's; each is skipped when it would change
-// nothing, and the loop is made once for each case.
+// nothing.
+struct Tint {
+    uint32_t r, g, b, a;
+};
+
 template <bool kTintColour, bool kTintAlpha>
-void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Color4B tint) {
+void blendScaled(Uint32& to, uint32_t pixel, const Tint& tint) {
+    uint32_t alpha = pixel >> 24;
+    if constexpr (kTintAlpha) alpha = divide255(alpha * tint.a);
+    if (alpha == 0) return;
+    uint32_t redBlue = pixel & kPairMask;
+    uint32_t green = (pixel >> 8) & 0xFF;
+    if constexpr (kTintColour) {
+        redBlue = (divide255((redBlue >> 16) * tint.r) << 16) | divide255((redBlue & 0xFF) * tint.b);
+        green = divide255(green * tint.g);
+    }
+    if (alpha == 255) {
+        to = 0xFF000000u | redBlue | (green << 8);
+        return;
+    }
+    redBlue = dividePair255(redBlue * alpha);
+    green = divide255(green * alpha);
+    const uint32_t keep = 255 - alpha;
+    const uint32_t below = to;
+    const uint32_t newRedBlue = dividePair255((below & kPairMask) * keep) + redBlue;
+    const uint32_t newAlphaGreen = dividePair255(((below >> 8) & kPairMask) * keep) + ((alpha << 16) | green);
+    to = (newAlphaGreen << 8) | newRedBlue;
+}
+
+void blendBlit(Uint32& to, uint32_t pixel) {
+    const uint32_t alpha = pixel >> 24;
+    if (alpha == 0) return;
+    if (alpha == 255) {
+        to = pixel;
+        return;
+    }
+    const uint32_t keep = 255 - alpha;
+    const uint32_t below = to;
+    const uint32_t redBlue = (((pixel & kPairMask) * alpha >> 8) & kPairMask) +
+                             (((below & kPairMask) * keep >> 8) & kPairMask);
+    const uint32_t alphaGreen = ((((pixel >> 8) & 0xFF) | 0x00FF0000u) * alpha >> 8 & kPairMask) +
+                                (((below >> 8) & kPairMask) * keep >> 8 & kPairMask);
+    to = (alphaGreen << 8) | redBlue;
+}
+
+// A stretch of frame pixels taking picture pixels from + (position >> 16), position going by step.
+struct Span {
+    Uint32* to;
+    const Uint32* from;
+    uint32_t position;
+    uint32_t step;
+    int count;
+};
+
+template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
+void blendScalar(const Span& span, const Tint& tint) {
+    uint32_t position = span.position;
+    for (int x = 0; x < span.count; ++x, position += span.step) {
+        if constexpr (kArithmetic == Arithmetic::Blit) {
+            blendBlit(span.to[x], span.from[position >> 16]);
+        } else {
+            blendScaled<kTintColour, kTintAlpha>(span.to[x], span.from[position >> 16], tint);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+constexpr bool kVectorLoop = true;
+
+// The picture pixels of the next four frame pixels.
+__m128i fourPixels(const Span& span, uint32_t position) {
+    if (span.step == 1u << 16)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.from + (position >> 16)));
+    const uint32_t step = span.step;
+    return _mm_setr_epi32(static_cast<int>(span.from[position >> 16]),
+                          static_cast<int>(span.from[(position + step) >> 16]),
+                          static_cast<int>(span.from[(position + 2 * step) >> 16]),
+                          static_cast<int>(span.from[(position + 3 * step) >> 16]));
+}
+
+// Each 16-bit lane divided by 255, rounded down (exact for every 16-bit value).
+__m128i divide255(__m128i x) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// The alpha lane of each of two pixels (B, G, R, A lanes) in all four of its lanes.
+__m128i spreadAlpha(__m128i pixels) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// 255 in the alpha lanes of two pixels.
+__m128i alphaLanes255() {
+    return _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+}
+
+// Two pixels of the picture (tinted by `tint` when kTinted) over two of the frame, scaled.
+template <bool kTinted>
+__m128i overScaled(__m128i picture, __m128i below, __m128i tint) {
+    if constexpr (kTinted) picture = divide255(_mm_mullo_epi16(picture, tint));
+    const __m128i alpha = spreadAlpha(picture);
+    // Colour premultiplied, alpha kept: its lanes are multiplied by 255.
+    const __m128i factor = _mm_or_si128(_mm_andnot_si128(_mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), alpha),
+                                        alphaLanes255());
+    const __m128i premultiplied = divide255(_mm_mullo_epi16(picture, factor));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    return _mm_add_epi16(divide255(_mm_mullo_epi16(below, keep)), premultiplied);
+}
+
+// The same by the blitter's formula, before its cases for alpha 0 and 255.
+__m128i overBlit(__m128i picture, __m128i below) {
+    const __m128i alpha = spreadAlpha(picture);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    const __m128i colour = _mm_or_si128(picture, alphaLanes255());
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(colour, alpha), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(below, keep), 8));
+}
+
+template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
+void blendVector(const Span& span, const Tint& tint) {
+    constexpr bool kTinted = kTintColour || kTintAlpha;
+    const __m128i tints = _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.r),
+                                        static_cast<short>(tint.g), static_cast<short>(tint.b),
+                                        static_cast<short>(tint.a), static_cast<short>(tint.r),
+                                        static_cast<short>(tint.g), static_cast<short>(tint.b));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    uint32_t position = span.position;
+    int x = 0;
+    for (; x + 4 <= span.count; x += 4, position += 4 * span.step) {
+        const __m128i pixels = fourPixels(span, position);
+        const __m128i pictureAlpha = _mm_and_si128(pixels, alphaMask);
+        // Four clear pixels leave the frame as it is, tinted or not.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(pictureAlpha, zero)) == 0xFFFF) continue;
+        auto* to = reinterpret_cast<__m128i*>(span.to + x);
+        const __m128i below = _mm_loadu_si128(to);
+        __m128i blended;
+        if constexpr (kArithmetic == Arithmetic::Blit) {
+            blended = _mm_packus_epi16(
+                overBlit(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(below, zero)),
+                overBlit(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(below, zero)));
+            const __m128i clear = _mm_cmpeq_epi32(pictureAlpha, zero);
+            const __m128i opaque = _mm_cmpeq_epi32(pictureAlpha, alphaMask);
+            blended = _mm_or_si128(_mm_and_si128(opaque, pixels),
+                                   _mm_andnot_si128(opaque, _mm_or_si128(_mm_and_si128(clear, below),
+                                                                         _mm_andnot_si128(clear, blended))));
+        } else {
+            blended = _mm_packus_epi16(
+                overScaled<kTinted>(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(below, zero), tints),
+                overScaled<kTinted>(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(below, zero), tints));
+        }
+        _mm_storeu_si128(to, blended);
+    }
+    blendScalar<kArithmetic, kTintColour, kTintAlpha>(
+        {span.to + x, span.from, position, span.step, span.count - x}, tint);
+}
+#else
+constexpr bool kVectorLoop = false;
+#endif
+
+template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
+void blendSpan(const Span& span, const Tint& tint, Lanes lanes) {
+#if defined(__SSE2__)
+    if (lanes == Lanes::Vector) {
+        blendVector<kArithmetic, kTintColour, kTintAlpha>(span, tint);
+        return;
+    }
+#endif
+    (void)lanes;
+    blendScalar<kArithmetic, kTintColour, kTintAlpha>(span, tint);
+}
+
+// The loop is made once for each arithmetic and tint case.
+template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
+void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Color4B colour, Lanes lanes) {
     const uint32_t stepX = (static_cast<uint32_t>(s.source.w) << 16) / static_cast<uint32_t>(s.target.w);
     const uint32_t stepY = (static_cast<uint32_t>(s.source.h) << 16) / static_cast<uint32_t>(s.target.h);
     const uint32_t startX = stepX / 2 + static_cast<uint32_t>(s.area.x - s.target.x) * stepX;
     uint32_t positionY = stepY / 2 + static_cast<uint32_t>(s.area.y - s.target.y) * stepY;
-    const uint32_t tintR = tint.r, tintG = tint.g, tintB = tint.b, tintA = tint.a;
+    const Tint tint{colour.r, colour.g, colour.b, colour.a};
     const size_t runsPerRow = (static_cast<size_t>(picture.pixels.w) + kRun - 1) / kRun;
     const bool unstretched = stepX == 1u << 16;
     for (int y = s.area.y; y < s.area.y + s.area.h; ++y, positionY += stepY) {
@@ -165,31 +350,9 @@ void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Col
                     continue;
                 }
             }
-            for (const int end = x + count; x < end; ++x, positionX += stepX) {
-                const uint32_t pixel = from[positionX >> 16];
-                uint32_t alpha = pixel >> 24;
-                if constexpr (kTintAlpha) alpha = divide255(alpha * tintA);
-                if (alpha == 0) continue;  // leaves the frame pixel as it is, exactly
-                uint32_t redBlue = pixel & kPairMask;
-                uint32_t green = (pixel >> 8) & 0xFF;
-                if constexpr (kTintColour) {
-                    redBlue =
-                        (divide255((redBlue >> 16) * tintR) << 16) | divide255((redBlue & 0xFF) * tintB);
-                    green = divide255(green * tintG);
-                }
-                if (alpha == 255) {
-                    to[x] = 0xFF000000u | redBlue | (green << 8);
-                    continue;
-                }
-                redBlue = dividePair255(redBlue * alpha);
-                green = divide255(green * alpha);
-                const uint32_t keep = 255 - alpha;
-                const uint32_t below = to[x];
-                const uint32_t newRedBlue = dividePair255((below & kPairMask) * keep) + redBlue;
-                const uint32_t newAlphaGreen =
-                    dividePair255(((below >> 8) & kPairMask) * keep) + ((alpha << 16) | green);
-                to[x] = (newAlphaGreen << 8) | newRedBlue;
-            }
+            blendSpan<kArithmetic, kTintColour, kTintAlpha>({to + x, from, positionX, stepX, count}, tint, lanes);
+            x += count;
+            positionX += static_cast<uint32_t>(count) * stepX;
         }
     }
 }
@@ -219,27 +382,34 @@ Runs findRuns(const SDL_Surface& picture) {
 }
 
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture, const SDL_Rect& from,
-               const SDL_Rect& to, Color4B tint) {
-    blendCopy(frame, clip, clip, picture, from, to, tint);
+               const SDL_Rect& to, Color4B tint, Arithmetic arithmetic, Lanes lanes) {
+    blendCopy(frame, clip, clip, picture, from, to, tint, arithmetic, lanes);
 }
 
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, const Picture& picture,
-               const SDL_Rect& from, const SDL_Rect& to, Color4B tint) {
+               const SDL_Rect& from, const SDL_Rect& to, Color4B tint, Arithmetic arithmetic, Lanes lanes) {
     if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
     Stretch s = placement(frame, clip, picture.pixels, from, to);
     s.area = intersect(s.area, area);
     if (s.area.w <= 0 || s.area.h <= 0 || s.source.w <= 0 || s.source.h <= 0) return;
     const bool tintColour = tint.r != 255 || tint.g != 255 || tint.b != 255;
     const bool tintAlpha = tint.a != 255;
-    if (tintColour && tintAlpha) {
-        blendRows<true, true>(frame, picture, s, tint);
+    if (arithmetic == Arithmetic::Blit && !tintColour && !tintAlpha && s.source.w == s.target.w &&
+        s.source.h == s.target.h) {
+        blendRows<Arithmetic::Blit, false, false>(frame, picture, s, tint, lanes);
+    } else if (tintColour && tintAlpha) {
+        blendRows<Arithmetic::Scaled, true, true>(frame, picture, s, tint, lanes);
     } else if (tintColour) {
-        blendRows<true, false>(frame, picture, s, tint);
+        blendRows<Arithmetic::Scaled, true, false>(frame, picture, s, tint, lanes);
     } else if (tintAlpha) {
-        blendRows<false, true>(frame, picture, s, tint);
+        blendRows<Arithmetic::Scaled, false, true>(frame, picture, s, tint, lanes);
     } else {
-        blendRows<false, false>(frame, picture, s, tint);
+        blendRows<Arithmetic::Scaled, false, false>(frame, picture, s, tint, lanes);
     }
+}
+
+bool vectorBlendLoop() {
+    return kVectorLoop;
 }
 
 Sampling samplingOf(int frameWidth, int frameHeight, const SDL_Rect& clip, int pictureWidth,

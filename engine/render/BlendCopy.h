@@ -1,8 +1,8 @@
 // The engine's own loop for the copies that SDL's software renderer blends slowly: a picture
 // rectangle stretched, faded or tinted onto the frame, or one mostly opaque, whose opaque runs it
 // copies. It gives SDL's pixels (the same picture pixel for each frame pixel, the same arithmetic)
-// several times faster; SDL's loop for unstretched blends rounds translucent pixels up to 2 apart
-// from its stretching one, which this follows. Internal to engine/render.
+// several times faster, and SDL's unstretched blends too, faster than SDL on translucent pixels
+// (with SSE2). Internal to engine/render.
 #pragma once
 
 #include <SDL.h>
@@ -40,17 +40,28 @@ struct Picture {
     std::span<const uint8_t> runs;  // of those pixels (findRuns), or empty
 };
 
+// How translucent pixels blend: as SDL's stretching blitter does (which also tints), or as its
+// blitter of pictures unstretched and untinted does, whose rounding is up to 2 apart (Blit applies
+// to such copies only; others blend Scaled).
+enum class Arithmetic : uint8_t { Scaled, Blit };
+// Which loop blends them: four pixels at a time where the build has SSE2 (vectorBlendLoop()), or
+// one at a time. Both give the same pixels.
+enum class Lanes : uint8_t { Vector, Scalar };
+bool vectorBlendLoop();
+
 // Copies the rectangle `from` of `picture` (which it must lie in) onto the rectangle `to` of
 // `frame`, inside `clip` (which must lie in the frame), as SDL_RenderCopy does with
 // SDL_BLENDMODE_BLEND: each frame pixel takes the nearest picture pixel, its colour and alpha
 // multiplied by `tint`, then colour = src * a + dst * (1 - a) and alpha = a + dst alpha * (1 - a).
 // Both surfaces are 32-bit ARGB.
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture, const SDL_Rect& from,
-               const SDL_Rect& to, Color4B tint);
+               const SDL_Rect& to, Color4B tint, Arithmetic arithmetic = Arithmetic::Scaled,
+               Lanes lanes = Lanes::Vector);
 // The same copy placed as inside `clip`, written only inside `area` too: a part of the frame
 // redrawn gets the pixels the whole copy gives there.
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, const Picture& picture,
-               const SDL_Rect& from, const SDL_Rect& to, Color4B tint);
+               const SDL_Rect& from, const SDL_Rect& to, Color4B tint, Arithmetic arithmetic = Arithmetic::Scaled,
+               Lanes lanes = Lanes::Vector);
 
 // Where SDL's software renderer puts the copy of `from` onto `to` inside `clip` in a frame of
 // `frameWidth` x `frameHeight`, as a sampler at pixel centres would take it: the frame pixels of
