@@ -165,8 +165,8 @@ void blendBlit(Uint32& to, uint32_t pixel) {
     }
     const uint32_t keep = 255 - alpha;
     const uint32_t below = to;
-    const uint32_t redBlue = (((pixel & kPairMask) * alpha >> 8) & kPairMask) +
-                             (((below & kPairMask) * keep >> 8) & kPairMask);
+    const uint32_t redBlue =
+        (((pixel & kPairMask) * alpha >> 8) & kPairMask) + (((below & kPairMask) * keep >> 8) & kPairMask);
     const uint32_t alphaGreen = ((((pixel >> 8) & 0xFF) | 0x00FF0000u) * alpha >> 8 & kPairMask) +
                                 (((below >> 8) & kPairMask) * keep >> 8 & kPairMask);
     to = (alphaGreen << 8) | redBlue;
@@ -228,8 +228,8 @@ __m128i overScaled(__m128i picture, __m128i below, __m128i tint) {
     if constexpr (kTinted) picture = divide255(_mm_mullo_epi16(picture, tint));
     const __m128i alpha = spreadAlpha(picture);
     // Colour premultiplied, alpha kept: its lanes are multiplied by 255.
-    const __m128i factor = _mm_or_si128(_mm_andnot_si128(_mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), alpha),
-                                        alphaLanes255());
+    const __m128i factor =
+        _mm_or_si128(_mm_andnot_si128(_mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), alpha), alphaLanes255());
     const __m128i premultiplied = divide255(_mm_mullo_epi16(picture, factor));
     const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
     return _mm_add_epi16(divide255(_mm_mullo_epi16(below, keep)), premultiplied);
@@ -247,10 +247,10 @@ __m128i overBlit(__m128i picture, __m128i below) {
 template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
 void blendVector(const Span& span, const Tint& tint) {
     constexpr bool kTinted = kTintColour || kTintAlpha;
-    const __m128i tints = _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.r),
-                                        static_cast<short>(tint.g), static_cast<short>(tint.b),
-                                        static_cast<short>(tint.a), static_cast<short>(tint.r),
-                                        static_cast<short>(tint.g), static_cast<short>(tint.b));
+    const __m128i tints =
+        _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
+                      static_cast<short>(tint.b), static_cast<short>(tint.a), static_cast<short>(tint.r),
+                      static_cast<short>(tint.g), static_cast<short>(tint.b));
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     uint32_t position = span.position;
@@ -264,9 +264,9 @@ void blendVector(const Span& span, const Tint& tint) {
         const __m128i below = _mm_loadu_si128(to);
         __m128i blended;
         if constexpr (kArithmetic == Arithmetic::Blit) {
-            blended = _mm_packus_epi16(
-                overBlit(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(below, zero)),
-                overBlit(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(below, zero)));
+            blended =
+                _mm_packus_epi16(overBlit(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(below, zero)),
+                                 overBlit(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(below, zero)));
             const __m128i clear = _mm_cmpeq_epi32(pictureAlpha, zero);
             const __m128i opaque = _mm_cmpeq_epi32(pictureAlpha, alphaMask);
             blended = _mm_or_si128(_mm_and_si128(opaque, pixels),
@@ -350,7 +350,8 @@ void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Col
                     continue;
                 }
             }
-            blendSpan<kArithmetic, kTintColour, kTintAlpha>({to + x, from, positionX, stepX, count}, tint, lanes);
+            blendSpan<kArithmetic, kTintColour, kTintAlpha>({to + x, from, positionX, stepX, count}, tint,
+                                                            lanes);
             x += count;
             positionX += static_cast<uint32_t>(count) * stepX;
         }

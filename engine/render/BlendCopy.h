@@ -60,8 +60,8 @@ void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture,
 // The same copy placed as inside `clip`, written only inside `area` too: a part of the frame
 // redrawn gets the pixels the whole copy gives there.
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, const Picture& picture,
-               const SDL_Rect& from, const SDL_Rect& to, Color4B tint, Arithmetic arithmetic = Arithmetic::Scaled,
-               Lanes lanes = Lanes::Vector);
+               const SDL_Rect& from, const SDL_Rect& to, Color4B tint,
+               Arithmetic arithmetic = Arithmetic::Scaled, Lanes lanes = Lanes::Vector);
 
 // Where SDL's software renderer puts the copy of `from` onto `to` inside `clip` in a frame of
 // `frameWidth` x `frameHeight`, as a sampler at pixel centres would take it: the frame pixels of
