@@ -3,6 +3,7 @@
 //   2. The blend: SDL's arithmetic, two channels or four pixels at a time; opaque runs copied
 //   3. The copy
 #include "engine/render/BlendCopy.h"
+#include "engine/render/BlendLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,10 +129,6 @@ Uint32* row(SDL_Surface& surface, int y) {
 
 // Tinting colour and alpha are separate steps of SDL's; each is skipped when it would change
 // nothing.
-struct Tint {
-    uint32_t r, g, b, a;
-};
-
 template <bool kTintColour, bool kTintAlpha>
 void blendScaled(Uint32& to, uint32_t pixel, const Tint& tint) {
     uint32_t alpha = pixel >> 24;
@@ -172,15 +169,6 @@ void blendBlit(Uint32& to, uint32_t pixel) {
     to = (alphaGreen << 8) | redBlue;
 }
 
-// A stretch of frame pixels taking picture pixels from + (position >> 16), position going by step.
-struct Span {
-    Uint32* to;
-    const Uint32* from;
-    uint32_t position;
-    uint32_t step;
-    int count;
-};
-
 template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
 void blendScalar(const Span& span, const Tint& tint) {
     uint32_t position = span.position;
@@ -194,108 +182,69 @@ void blendScalar(const Span& span, const Tint& tint) {
 }
 
 #if defined(__SSE2__)
-constexpr bool kVectorLoop = true;
-
-// The picture pixels of the next four frame pixels.
-__m128i fourPixels(const Span& span, uint32_t position) {
-    if (span.step == 1u << 16)
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.from + (position >> 16)));
-    const uint32_t step = span.step;
-    return _mm_setr_epi32(static_cast<int>(span.from[position >> 16]),
-                          static_cast<int>(span.from[(position + step) >> 16]),
-                          static_cast<int>(span.from[(position + 2 * step) >> 16]),
-                          static_cast<int>(span.from[(position + 3 * step) >> 16]));
-}
-
-// Each 16-bit lane divided by 255, rounded down (exact for every 16-bit value).
-__m128i divide255(__m128i x) {
-    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
-// The alpha lane of each of two pixels (B, G, R, A lanes) in all four of its lanes.
-__m128i spreadAlpha(__m128i pixels) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-
-// 255 in the alpha lanes of two pixels.
-__m128i alphaLanes255() {
-    return _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-}
-
-// Two pixels of the picture (tinted by `tint` when kTinted) over two of the frame, scaled.
-template <bool kTinted>
-__m128i overScaled(__m128i picture, __m128i below, __m128i tint) {
-    if constexpr (kTinted) picture = divide255(_mm_mullo_epi16(picture, tint));
-    const __m128i alpha = spreadAlpha(picture);
-    // Colour premultiplied, alpha kept: its lanes are multiplied by 255.
-    const __m128i factor =
-        _mm_or_si128(_mm_andnot_si128(_mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), alpha), alphaLanes255());
-    const __m128i premultiplied = divide255(_mm_mullo_epi16(picture, factor));
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
-    return _mm_add_epi16(divide255(_mm_mullo_epi16(below, keep)), premultiplied);
-}
-
-// The same by the blitter's formula, before its cases for alpha 0 and 255.
-__m128i overBlit(__m128i picture, __m128i below) {
-    const __m128i alpha = spreadAlpha(picture);
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
-    const __m128i colour = _mm_or_si128(picture, alphaLanes255());
-    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(colour, alpha), 8),
-                         _mm_srli_epi16(_mm_mullo_epi16(below, keep), 8));
-}
-
-template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
-void blendVector(const Span& span, const Tint& tint) {
-    constexpr bool kTinted = kTintColour || kTintAlpha;
-    const __m128i tints =
-        _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
-                      static_cast<short>(tint.b), static_cast<short>(tint.a), static_cast<short>(tint.r),
-                      static_cast<short>(tint.g), static_cast<short>(tint.b));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    uint32_t position = span.position;
-    int x = 0;
-    for (; x + 4 <= span.count; x += 4, position += 4 * span.step) {
-        const __m128i pixels = fourPixels(span, position);
-        const __m128i pictureAlpha = _mm_and_si128(pixels, alphaMask);
-        // Four clear pixels leave the frame as it is, tinted or not.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(pictureAlpha, zero)) == 0xFFFF) continue;
-        auto* to = reinterpret_cast<__m128i*>(span.to + x);
-        const __m128i below = _mm_loadu_si128(to);
-        __m128i blended;
-        if constexpr (kArithmetic == Arithmetic::Blit) {
-            blended =
-                _mm_packus_epi16(overBlit(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(below, zero)),
-                                 overBlit(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(below, zero)));
-            const __m128i clear = _mm_cmpeq_epi32(pictureAlpha, zero);
-            const __m128i opaque = _mm_cmpeq_epi32(pictureAlpha, alphaMask);
-            blended = _mm_or_si128(_mm_and_si128(opaque, pixels),
-                                   _mm_andnot_si128(opaque, _mm_or_si128(_mm_and_si128(clear, below),
-                                                                         _mm_andnot_si128(clear, blended))));
-        } else {
-            blended = _mm_packus_epi16(
-                overScaled<kTinted>(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(below, zero), tints),
-                overScaled<kTinted>(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(below, zero), tints));
-        }
-        _mm_storeu_si128(to, blended);
+struct Sse2 {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V load(const Uint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(Uint32* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static V gather(const Uint32* from, uint32_t position, uint32_t step) {
+        return _mm_setr_epi32(static_cast<int>(from[position >> 16]),
+                              static_cast<int>(from[(position + step) >> 16]),
+                              static_cast<int>(from[(position + 2 * step) >> 16]),
+                              static_cast<int>(from[(position + 3 * step) >> 16]));
     }
-    blendScalar<kArithmetic, kTintColour, kTintAlpha>(
-        {span.to + x, span.from, position, span.step, span.count - x}, tint);
-}
+    static V zero() { return _mm_setzero_si128(); }
+    static V set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+    static V set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+    static V set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    static V unpackLow8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V unpackHigh8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V pack16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V mulLow16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V mulHigh16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V shiftRight16(V a, int n) { return _mm_srli_epi16(a, n); }
+    static V bitAnd(V a, V b) { return _mm_and_si128(a, b); }
+    static V bitOr(V a, V b) { return _mm_or_si128(a, b); }
+    static V bitXor(V a, V b) { return _mm_xor_si128(a, b); }
+    static V andNot(V a, V b) { return _mm_andnot_si128(a, b); }
+    static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V spreadAlpha(V a) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static bool any(V mask) { return _mm_movemask_epi8(mask) != 0; }
+};
+#endif
+
+// Whether this CPU runs the AVX2 lanes, where they are built.
+bool wideLanes() {
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    static const bool has = kWideLanesBuilt && __builtin_cpu_supports("avx2");
+    return has;
 #else
-constexpr bool kVectorLoop = false;
+    return false;
 #endif
+}
 
+// A span: as many pixels as can go through the widest lanes asked for, the rest one at a time.
 template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
-void blendSpan(const Span& span, const Tint& tint, Lanes lanes) {
+void blendSpan(Span span, const Tint& tint, Lanes lanes) {
+    constexpr bool kTinted = kTintColour || kTintAlpha;
+    int done = 0;
+    if (lanes == Lanes::Widest && wideLanes()) done = blendWide(kArithmetic, kTinted, span, tint);
 #if defined(__SSE2__)
-    if (lanes == Lanes::Vector) {
-        blendVector<kArithmetic, kTintColour, kTintAlpha>(span, tint);
-        return;
+    if (lanes != Lanes::One) {
+        span = {span.to + done, span.from, span.position + static_cast<uint32_t>(done) * span.step, span.step,
+                span.count - done};
+        done = blendLanes<Sse2, kArithmetic, kTinted>(span, tint);
     }
 #endif
-    (void)lanes;
-    blendScalar<kArithmetic, kTintColour, kTintAlpha>(span, tint);
+    blendScalar<kArithmetic, kTintColour, kTintAlpha>(
+        {span.to + done, span.from, span.position + static_cast<uint32_t>(done) * span.step, span.step,
+         span.count - done},
+        tint);
 }
 
 // The loop is made once for each arithmetic and tint case.
@@ -409,8 +358,11 @@ void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, c
     }
 }
 
-bool vectorBlendLoop() {
-    return kVectorLoop;
+bool vectorBlendLoop(Lanes lanes) {
+#if defined(__SSE2__)
+    if (lanes == Lanes::Four) return true;
+#endif
+    return lanes == Lanes::Widest && wideLanes();
 }
 
 Sampling samplingOf(int frameWidth, int frameHeight, const SDL_Rect& clip, int pictureWidth,

@@ -44,10 +44,11 @@ struct Picture {
 // blitter of pictures unstretched and untinted does, whose rounding is up to 2 apart (Blit applies
 // to such copies only; others blend Scaled).
 enum class Arithmetic : uint8_t { Scaled, Blit };
-// Which loop blends them: four pixels at a time where the build has SSE2 (vectorBlendLoop()), or
-// one at a time. Both give the same pixels.
-enum class Lanes : uint8_t { Vector, Scalar };
-bool vectorBlendLoop();
+// How many pixels at a time the loop blends: as many as this CPU takes (eight with AVX2, four with
+// SSE2), four (SSE2), or one. All give the same pixels; vectorBlendLoop() tells whether `lanes`
+// runs vector lanes here (Widest: the AVX2 ones).
+enum class Lanes : uint8_t { Widest, Four, One };
+bool vectorBlendLoop(Lanes lanes);
 
 // Copies the rectangle `from` of `picture` (which it must lie in) onto the rectangle `to` of
 // `frame`, inside `clip` (which must lie in the frame), as SDL_RenderCopy does with
@@ -56,12 +57,12 @@ bool vectorBlendLoop();
 // Both surfaces are 32-bit ARGB.
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture, const SDL_Rect& from,
                const SDL_Rect& to, Color4B tint, Arithmetic arithmetic = Arithmetic::Scaled,
-               Lanes lanes = Lanes::Vector);
+               Lanes lanes = Lanes::Widest);
 // The same copy placed as inside `clip`, written only inside `area` too: a part of the frame
 // redrawn gets the pixels the whole copy gives there.
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, const Picture& picture,
                const SDL_Rect& from, const SDL_Rect& to, Color4B tint,
-               Arithmetic arithmetic = Arithmetic::Scaled, Lanes lanes = Lanes::Vector);
+               Arithmetic arithmetic = Arithmetic::Scaled, Lanes lanes = Lanes::Widest);
 
 // Where SDL's software renderer puts the copy of `from` onto `to` inside `clip` in a frame of
 // `frameWidth` x `frameHeight`, as a sampler at pixel centres would take it: the frame pixels of

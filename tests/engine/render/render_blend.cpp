@@ -247,13 +247,15 @@ struct LoopCase {
     std::optional<SDL_Rect> area{};  // a part of the clip redrawn
 };
 
-// Vector and scalar lanes, over every tint case and both arithmetics, with and without runs: the
-// same bytes, and the copy changed the frame.
-TEST(BlendLoop, FourPixelsAtATimeGiveTheBytesOfOneAtATime) {
-    if (!sdl::vectorBlendLoop()) GTEST_SKIP() << "this build has no vector loop (no SSE2)";
+// Eight (AVX2), four (SSE2) and one pixel at a time, over every tint case and both arithmetics,
+// with and without runs: the same bytes, and the copy changed the frame.
+TEST(BlendLoop, VectorLanesGiveTheBytesOfOnePixelAtATime) {
+    if (!sdl::vectorBlendLoop(sdl::Lanes::Four)) GTEST_SKIP() << "this build has no vector lanes (no SSE2)";
+    // Where the CPU has no AVX2, Widest is Four again, tested all the same.
+    std::printf("widest lanes: %s\n", sdl::vectorBlendLoop(sdl::Lanes::Widest) ? "AVX2" : "SSE2");
     std::vector<LoopCase> cases;
-    // Unstretched, every width up to two vectors and a run, and some more.
-    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 17, 31, 64, 95})
+    // Unstretched, widths around one and two vectors of four and of eight, a run, and more.
+    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 64, 95})
         cases.push_back({"Unstretched" + std::to_string(width), {7, 3, width, 9}, {1, 4, width, 9}});
     cases.push_back({"Half", {0, 0, 150, 70}, {3, 2, 75, 35}});
     cases.push_back({"ShrunkByAnOddFactor", {5, 3, 140, 60}, {2, 1, 101 * 72 / 100, 43}});
@@ -280,22 +282,23 @@ TEST(BlendLoop, FourPixelsAtATimeGiveTheBytesOfOneAtATime) {
                     const std::vector<uint32_t> before = pixelsOf(*in.frame);
                     const sdl::Picture picture{*in.picture, withRuns ? std::span<const uint8_t>(in.runs.kinds)
                                                                      : std::span<const uint8_t>()};
-                    std::vector<uint32_t> frames[2];
-                    for (const auto lanes : {sdl::Lanes::Vector, sdl::Lanes::Scalar}) {
+                    std::vector<uint32_t> frames[3];
+                    for (const auto lanes : {sdl::Lanes::Widest, sdl::Lanes::Four, sdl::Lanes::One}) {
                         Surface frame = randomSurface(97, 61, 12);
                         sdl::blendCopy(*frame, c.clip, c.area.value_or(c.clip), picture, c.from, c.to, tint,
                                        arithmetic, lanes);
-                        frames[lanes == sdl::Lanes::Scalar] = pixelsOf(*frame);
+                        frames[static_cast<int>(lanes)] = pixelsOf(*frame);
                     }
-                    EXPECT_EQ(frames[0] == before, tint.a == 0);
-                    ASSERT_TRUE(frames[0] == frames[1]);
+                    EXPECT_EQ(frames[2] == before, tint.a == 0);
+                    ASSERT_TRUE(frames[0] == frames[2]) << "eight at a time";
+                    ASSERT_TRUE(frames[1] == frames[2]) << "four at a time";
                 }
             }
         }
     }
 }
 
-// The arithmetic of SDL's blitter of plain blends, over every picture alpha on random frames, both
+// The arithmetic of SDL's blitter of plain blends, over every picture alpha on random frames, all
 // lanes: SDL's bytes exactly.
 TEST(BlendLoop, PlainBlendsGiveTheBytesOfSdlsBlitter) {
     const Surface picture = randomSurface(256, 200, 21, [](int x, int) { return x; });
@@ -307,7 +310,7 @@ TEST(BlendLoop, PlainBlendsGiveTheBytesOfSdlsBlitter) {
     ASSERT_EQ(SDL_BlitSurface(picture.get(), &from, bySdl.get(), &onto), 0);
     const std::vector<uint32_t> expected = pixelsOf(*bySdl);
     ASSERT_NE(expected, pixelsOf(*randomSurface(240, 180, 22)));
-    for (const auto lanes : {sdl::Lanes::Vector, sdl::Lanes::Scalar}) {
+    for (const auto lanes : {sdl::Lanes::Widest, sdl::Lanes::Four, sdl::Lanes::One}) {
         const Surface frame = randomSurface(240, 180, 22);
         sdl::blendCopy(*frame, {0, 0, 240, 180}, {*picture, {}}, from, to, {255, 255, 255, 255},
                        sdl::Arithmetic::Blit, lanes);
@@ -315,7 +318,7 @@ TEST(BlendLoop, PlainBlendsGiveTheBytesOfSdlsBlitter) {
         size_t differing = 0;
         for (size_t i = 0; i < own.size(); ++i)
             differing += own[i] != expected[i];
-        EXPECT_EQ(differing, 0u) << (lanes == sdl::Lanes::Vector ? "vector" : "scalar");
+        EXPECT_EQ(differing, 0u) << "lanes " << static_cast<int>(lanes);
     }
 }
 
