@@ -1,6 +1,6 @@
 // Contents
 //   1. Where the copy lands: SDL's placement of a stretched copy, clipped
-//   2. The blend: SDL's arithmetic, two channels or four pixels at a time; opaque runs copied
+//   2. The blend: SDL's arithmetic, two channels at a time or in vector lanes; opaque runs copied
 //   3. The copy
 #include "engine/render/BlendCopy.h"
 #include "engine/render/BlendLanes.h"
@@ -100,8 +100,8 @@ Stretch placement(const SDL_Surface& frame, const SDL_Rect& clip, const SDL_Surf
 // leaves the frame pixel and a = 255 copies the picture's, unlike the formula.
 //
 // One pixel at a time a word holds two channels 16 bits apart (0x00RR00BB or 0x00AA00GG), worked
-// on whole: no lane overflows, as x * y <= 255 * 255. With SSE2 four pixels go at once, a channel
-// in each 16-bit lane.
+// on whole: no lane overflows, as x * y <= 255 * 255. In vector lanes (BlendLanes.h) four or eight
+// pixels go at once, a channel in each 16-bit lane.
 
 constexpr uint32_t kPairMask = 0x00FF00FF;
 

@@ -1,8 +1,8 @@
 // The engine's own loop for the copies that SDL's software renderer blends slowly: a picture
-// rectangle stretched, faded or tinted onto the frame, or one mostly opaque, whose opaque runs it
-// copies. It gives SDL's pixels (the same picture pixel for each frame pixel, the same arithmetic)
-// several times faster, and SDL's unstretched blends too, faster than SDL on translucent pixels
-// (with SSE2). Internal to engine/render.
+// rectangle stretched, faded or tinted onto the frame, or blended unstretched. It gives SDL's
+// pixels (the same picture pixel for each frame pixel, the same arithmetic as SDL's loop for that
+// kind of copy) several times faster: clear runs of the picture skipped, opaque ones copied, the
+// rest blended eight or four pixels at a time (AVX2, SSE2). Internal to engine/render.
 #pragma once
 
 #include <SDL.h>

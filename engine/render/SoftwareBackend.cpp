@@ -1,5 +1,5 @@
 // The software frame: a surface in memory drawn by SDL's software renderer, with the engine's own
-// loops where SDL's are slow (stretched, faded and tinted pictures, mostly opaque ones, translucent
+// loops where SDL's are slow (stretched, faded and tinted pictures, blended pictures, translucent
 // fills). Headless runs, screenshots and tests draw with it; its pixels are the reference. With a
 // window, each frame is uploaded to the window's renderer and shown.
 #include <algorithm>
