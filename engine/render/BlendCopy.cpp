@@ -228,14 +228,16 @@ bool wideLanes() {
 #endif
 }
 
-// A span: as many pixels as can go through the widest lanes asked for, the rest one at a time.
+// A span: as many pixels as can go through the widest lanes asked for, the rest through narrower
+// ones (short spans skip the calls).
 template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
 void blendSpan(Span span, const Tint& tint, Lanes lanes) {
     constexpr bool kTinted = kTintColour || kTintAlpha;
     int done = 0;
-    if (lanes == Lanes::Widest && wideLanes()) done = blendWide(kArithmetic, kTinted, span, tint);
+    if (lanes == Lanes::Widest && span.count >= 8 && wideLanes())
+        done = blendWide(kArithmetic, kTinted, span, tint);
 #if defined(__SSE2__)
-    if (lanes != Lanes::One) {
+    if (lanes != Lanes::One && span.count - done >= 4) {
         span = {span.to + done, span.from, span.position + static_cast<uint32_t>(done) * span.step, span.step,
                 span.count - done};
         done = blendLanes<Sse2, kArithmetic, kTinted>(span, tint);
