@@ -360,6 +360,15 @@ void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, c
     }
 }
 
+void plainCopy(SDL_Surface& frame, const SDL_Rect& area, const SDL_Surface& picture, const SDL_Rect& from,
+               const SDL_Rect& to) {
+    const SDL_Rect cut = intersect(to, area);
+    for (int y = cut.y; y < cut.y + cut.h; ++y) {
+        std::memcpy(row(frame, y) + cut.x, constRow(picture, from.y + y - to.y) + from.x + cut.x - to.x,
+                    static_cast<size_t>(cut.w) * sizeof(Uint32));
+    }
+}
+
 bool vectorBlendLoop(Lanes lanes) {
 #if defined(__SSE2__)
     if (lanes == Lanes::Four) return true;

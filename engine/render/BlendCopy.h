@@ -64,6 +64,13 @@ void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, c
                const SDL_Rect& from, const SDL_Rect& to, Color4B tint,
                Arithmetic arithmetic = Arithmetic::Scaled, Lanes lanes = Lanes::Widest);
 
+// Copies the rectangle `from` of `picture` unblended onto `to` of the same size in `frame`, only
+// inside `area` (which must lie in the frame): SDL's plain copy, row by row through the cache
+// (SDL's copy of large rectangles streams past it, so that the blends over the frame that follow
+// read it back from memory).
+void plainCopy(SDL_Surface& frame, const SDL_Rect& area, const SDL_Surface& picture, const SDL_Rect& from,
+               const SDL_Rect& to);
+
 // Where SDL's software renderer puts the copy of `from` onto `to` inside `clip` in a frame of
 // `frameWidth` x `frameHeight`, as a sampler at pixel centres would take it: the frame pixels of
 // `target` sample the picture from (u0, v0) over `width` x `height` picture pixels (nearest

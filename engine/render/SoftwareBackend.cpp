@@ -90,8 +90,9 @@ public:
               bool opaque) override {
         const bool stretched = from.w != to.w || from.h != to.h;
         const bool colourTint = tint.r != 255 || tint.g != 255 || tint.b != 255;
-        // SDL is quick at plain copies and stretches of opaque pixels; the rest is several times
-        // faster in the engine's own loop: stretched, faded and tinted blends, and plain blends
+        // SDL is quick at stretches of opaque pixels; the rest is faster in the engine's own
+        // loops: plain copies of opaque pixels (copied row by row, which leaves them in the cache
+        // for what blends over them), stretched, faded and tinted blends, and plain blends
         // (unstretched, untinted), which it gives with the rounding of SDL's loop for them. Those of
         // pictures mostly opaque (a panel with rounded corners) keep the rounding of the stretching
         // loop they have always had.
@@ -100,6 +101,13 @@ public:
         // A part of the frame redrawn takes stretched copies from the engine's loop, which places
         // them as the whole redraw does; SDL would place them in the part.
         const bool ownLoop = ownBlendLoop && !plainCopy;
+        if (ownBlendLoop && plainCopy && !stretched) {
+            // Straight into the frame, after everything queued before.
+            SDL_RenderFlush(m_renderer);
+            sdl::plainCopy(*m_frame, drawClip(), *picture.surface, from, to);
+            ++stats.ownBlended;
+            return;
+        }
         if (ownLoop || (partial && stretched)) {
             // Straight into the frame, after everything queued before.
             SDL_RenderFlush(m_renderer);

@@ -1,7 +1,7 @@
-// Pictures stretched, faded or tinted, and plain blends, are blended by the engine's own loop; told
-// to, SDL's software renderer blends them instead. Both frames must agree pixel for pixel, within
-// rounding, and exactly where the loop follows SDL's blitter of plain blends. The loop's four
-// pixels at a time give the bytes of its one at a time.
+// Pictures stretched, faded or tinted, plain blends and plain copies of opaque pictures are drawn
+// by the engine's own loops; told to, SDL's software renderer draws them instead. Both frames must
+// agree pixel for pixel, within rounding, and exactly where the loops follow SDL's blitter of plain
+// blends and its plain copy. The loop's vector lanes give the bytes of its one pixel at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{.name = "UnstretchedClipped", .clip = Rect(295, 161, 47, 33), .tolerance = 0},
         BlendCase{.name = "UnstretchedOffTheFrame", .position = {635, 5}, .tolerance = 0},
         BlendCase{.name = "UnstretchedRectangleOfAnAtlas", .atlasRect = Rect(5, 3, 27, 41), .tolerance = 0},
+        // Plain copies of opaque pictures: the engine's, row by row.
+        BlendCase{.name = "OpaquePictureUnstretched", .alpha = Alpha::Opaque, .tolerance = 0},
+        BlendCase{.name = "OpaquePictureClippedOffTheFrame",
+                  .position = {635, 5},
+                  .clip = Rect(610, 0, 30, 31),
+                  .atlasRect = Rect(5, 3, 27, 41),
+                  .alpha = Alpha::Opaque,
+                  .tolerance = 0},
         // SDL's own path is quick at this: it stays with SDL.
         BlendCase{.name = "OpaquePictureStretched",
                   .scale = {1.5f, 1.5f},
