@@ -1,13 +1,18 @@
 // Contents
 //   1. Where the copy lands: SDL's placement of a stretched copy, clipped
-//   2. The blend: SDL's arithmetic, two channels at a time; opaque runs copied
+//   2. The blend: SDL's arithmetic, two channels at a time or in vector lanes; opaque runs copied
 //   3. The copy
 #include "engine/render/BlendCopy.h"
+#include "engine/render/BlendLanes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 namespace sdl {
@@ -83,10 +88,20 @@ Stretch placement(const SDL_Surface& frame, const SDL_Rect& clip, const SDL_Surf
 }
 
 // ---- 2. The blend --------------------------------------------------------------------------------
-// SDL's formulas with its truncating division by 255, so that the frame is the one SDL makes:
-// tint (c = c * m / 255), premultiply (c = c * a / 255 for a < 255), then over the frame
-// (d = d * (255 - a) / 255 + c, alpha likewise). A word holding two channels 16 bits apart
-// (0x00RR00BB or 0x00AA00GG) is worked on whole: no lane overflows, as x * y <= 255 * 255.
+// SDL's two blitters' arithmetic, so that the frame is the one SDL makes.
+//
+// Scaled (its stretching blitter, which also tints): tint (c = c * m / 255), premultiply
+// (c = c * a / 255), then over the frame (d = d * (255 - a) / 255 + c, alpha likewise), every
+// division by 255 rounded down. For a = 0 this leaves the frame pixel as it is and for a = 255 it
+// gives the picture's, so one formula serves every pixel.
+//
+// Blit (its blitter of pictures unstretched and untinted): d = c * a / 256 + d * (255 - a) / 256,
+// each quotient rounded down, the picture's alpha taken as colour 255 for the frame's alpha; a = 0
+// leaves the frame pixel and a = 255 copies the picture's, unlike the formula.
+//
+// One pixel at a time a word holds two channels 16 bits apart (0x00RR00BB or 0x00AA00GG), worked
+// on whole: no lane overflows, as x * y <= 255 * 255. In vector lanes (BlendLanes.h) four or eight
+// pixels go at once, a channel in each 16-bit lane.
 
 constexpr uint32_t kPairMask = 0x00FF00FF;
 
@@ -113,14 +128,135 @@ Uint32* row(SDL_Surface& surface, int y) {
 }
 
 // Tinting colour and alpha are separate steps of SDL's; each is skipped when it would change
-// nothing, and the loop is made once for each case.
+// nothing.
 template <bool kTintColour, bool kTintAlpha>
-void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Color4B tint) {
+void blendScaled(Uint32& to, uint32_t pixel, const Tint& tint) {
+    uint32_t alpha = pixel >> 24;
+    if constexpr (kTintAlpha) alpha = divide255(alpha * tint.a);
+    if (alpha == 0) return;
+    uint32_t redBlue = pixel & kPairMask;
+    uint32_t green = (pixel >> 8) & 0xFF;
+    if constexpr (kTintColour) {
+        redBlue = (divide255((redBlue >> 16) * tint.r) << 16) | divide255((redBlue & 0xFF) * tint.b);
+        green = divide255(green * tint.g);
+    }
+    if (alpha == 255) {
+        to = 0xFF000000u | redBlue | (green << 8);
+        return;
+    }
+    redBlue = dividePair255(redBlue * alpha);
+    green = divide255(green * alpha);
+    const uint32_t keep = 255 - alpha;
+    const uint32_t below = to;
+    const uint32_t newRedBlue = dividePair255((below & kPairMask) * keep) + redBlue;
+    const uint32_t newAlphaGreen = dividePair255(((below >> 8) & kPairMask) * keep) + ((alpha << 16) | green);
+    to = (newAlphaGreen << 8) | newRedBlue;
+}
+
+void blendBlit(Uint32& to, uint32_t pixel) {
+    const uint32_t alpha = pixel >> 24;
+    if (alpha == 0) return;
+    if (alpha == 255) {
+        to = pixel;
+        return;
+    }
+    const uint32_t keep = 255 - alpha;
+    const uint32_t below = to;
+    const uint32_t redBlue =
+        (((pixel & kPairMask) * alpha >> 8) & kPairMask) + (((below & kPairMask) * keep >> 8) & kPairMask);
+    const uint32_t alphaGreen = ((((pixel >> 8) & 0xFF) | 0x00FF0000u) * alpha >> 8 & kPairMask) +
+                                (((below >> 8) & kPairMask) * keep >> 8 & kPairMask);
+    to = (alphaGreen << 8) | redBlue;
+}
+
+template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
+void blendScalar(const Span& span, const Tint& tint) {
+    uint32_t position = span.position;
+    for (int x = 0; x < span.count; ++x, position += span.step) {
+        if constexpr (kArithmetic == Arithmetic::Blit) {
+            blendBlit(span.to[x], span.from[position >> 16]);
+        } else {
+            blendScaled<kTintColour, kTintAlpha>(span.to[x], span.from[position >> 16], tint);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+struct Sse2 {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V load(const Uint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(Uint32* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static V gather(const Uint32* from, uint32_t position, uint32_t step) {
+        return _mm_setr_epi32(static_cast<int>(from[position >> 16]),
+                              static_cast<int>(from[(position + step) >> 16]),
+                              static_cast<int>(from[(position + 2 * step) >> 16]),
+                              static_cast<int>(from[(position + 3 * step) >> 16]));
+    }
+    static V zero() { return _mm_setzero_si128(); }
+    static V set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+    static V set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+    static V set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    static V unpackLow8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V unpackHigh8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V pack16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V mulLow16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V mulHigh16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V shiftRight16(V a, int n) { return _mm_srli_epi16(a, n); }
+    static V bitAnd(V a, V b) { return _mm_and_si128(a, b); }
+    static V bitOr(V a, V b) { return _mm_or_si128(a, b); }
+    static V bitXor(V a, V b) { return _mm_xor_si128(a, b); }
+    static V andNot(V a, V b) { return _mm_andnot_si128(a, b); }
+    static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V spreadAlpha(V a) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static bool any(V mask) { return _mm_movemask_epi8(mask) != 0; }
+};
+#endif
+
+// Whether this CPU runs the AVX2 lanes, where they are built.
+bool wideLanes() {
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    static const bool has = kWideLanesBuilt && __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+// A span: as many pixels as can go through the widest lanes asked for, the rest through narrower
+// ones (short spans skip the calls).
+template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
+void blendSpan(Span span, const Tint& tint, Lanes lanes) {
+    constexpr bool kTinted = kTintColour || kTintAlpha;
+    int done = 0;
+    if (lanes == Lanes::Widest && span.count >= 8 && wideLanes())
+        done = blendWide(kArithmetic, kTinted, span, tint);
+#if defined(__SSE2__)
+    if (lanes != Lanes::One && span.count - done >= 4) {
+        span = {span.to + done, span.from, span.position + static_cast<uint32_t>(done) * span.step, span.step,
+                span.count - done};
+        done = blendLanes<Sse2, kArithmetic, kTinted>(span, tint);
+    }
+#endif
+    blendScalar<kArithmetic, kTintColour, kTintAlpha>(
+        {span.to + done, span.from, span.position + static_cast<uint32_t>(done) * span.step, span.step,
+         span.count - done},
+        tint);
+}
+
+// The loop is made once for each arithmetic and tint case.
+template <Arithmetic kArithmetic, bool kTintColour, bool kTintAlpha>
+void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Color4B colour, Lanes lanes) {
     const uint32_t stepX = (static_cast<uint32_t>(s.source.w) << 16) / static_cast<uint32_t>(s.target.w);
     const uint32_t stepY = (static_cast<uint32_t>(s.source.h) << 16) / static_cast<uint32_t>(s.target.h);
     const uint32_t startX = stepX / 2 + static_cast<uint32_t>(s.area.x - s.target.x) * stepX;
     uint32_t positionY = stepY / 2 + static_cast<uint32_t>(s.area.y - s.target.y) * stepY;
-    const uint32_t tintR = tint.r, tintG = tint.g, tintB = tint.b, tintA = tint.a;
+    const Tint tint{colour.r, colour.g, colour.b, colour.a};
     const size_t runsPerRow = (static_cast<size_t>(picture.pixels.w) + kRun - 1) / kRun;
     const bool unstretched = stepX == 1u << 16;
     for (int y = s.area.y; y < s.area.y + s.area.h; ++y, positionY += stepY) {
@@ -165,31 +301,10 @@ void blendRows(SDL_Surface& frame, const Picture& picture, const Stretch& s, Col
                     continue;
                 }
             }
-            for (const int end = x + count; x < end; ++x, positionX += stepX) {
-                const uint32_t pixel = from[positionX >> 16];
-                uint32_t alpha = pixel >> 24;
-                if constexpr (kTintAlpha) alpha = divide255(alpha * tintA);
-                if (alpha == 0) continue;  // leaves the frame pixel as it is, exactly
-                uint32_t redBlue = pixel & kPairMask;
-                uint32_t green = (pixel >> 8) & 0xFF;
-                if constexpr (kTintColour) {
-                    redBlue =
-                        (divide255((redBlue >> 16) * tintR) << 16) | divide255((redBlue & 0xFF) * tintB);
-                    green = divide255(green * tintG);
-                }
-                if (alpha == 255) {
-                    to[x] = 0xFF000000u | redBlue | (green << 8);
-                    continue;
-                }
-                redBlue = dividePair255(redBlue * alpha);
-                green = divide255(green * alpha);
-                const uint32_t keep = 255 - alpha;
-                const uint32_t below = to[x];
-                const uint32_t newRedBlue = dividePair255((below & kPairMask) * keep) + redBlue;
-                const uint32_t newAlphaGreen =
-                    dividePair255(((below >> 8) & kPairMask) * keep) + ((alpha << 16) | green);
-                to[x] = (newAlphaGreen << 8) | newRedBlue;
-            }
+            blendSpan<kArithmetic, kTintColour, kTintAlpha>({to + x, from, positionX, stepX, count}, tint,
+                                                            lanes);
+            x += count;
+            positionX += static_cast<uint32_t>(count) * stepX;
         }
     }
 }
@@ -219,27 +334,46 @@ Runs findRuns(const SDL_Surface& picture) {
 }
 
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const Picture& picture, const SDL_Rect& from,
-               const SDL_Rect& to, Color4B tint) {
-    blendCopy(frame, clip, clip, picture, from, to, tint);
+               const SDL_Rect& to, Color4B tint, Arithmetic arithmetic, Lanes lanes) {
+    blendCopy(frame, clip, clip, picture, from, to, tint, arithmetic, lanes);
 }
 
 void blendCopy(SDL_Surface& frame, const SDL_Rect& clip, const SDL_Rect& area, const Picture& picture,
-               const SDL_Rect& from, const SDL_Rect& to, Color4B tint) {
+               const SDL_Rect& from, const SDL_Rect& to, Color4B tint, Arithmetic arithmetic, Lanes lanes) {
     if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
     Stretch s = placement(frame, clip, picture.pixels, from, to);
     s.area = intersect(s.area, area);
     if (s.area.w <= 0 || s.area.h <= 0 || s.source.w <= 0 || s.source.h <= 0) return;
     const bool tintColour = tint.r != 255 || tint.g != 255 || tint.b != 255;
     const bool tintAlpha = tint.a != 255;
-    if (tintColour && tintAlpha) {
-        blendRows<true, true>(frame, picture, s, tint);
+    if (arithmetic == Arithmetic::Blit && !tintColour && !tintAlpha && s.source.w == s.target.w &&
+        s.source.h == s.target.h) {
+        blendRows<Arithmetic::Blit, false, false>(frame, picture, s, tint, lanes);
+    } else if (tintColour && tintAlpha) {
+        blendRows<Arithmetic::Scaled, true, true>(frame, picture, s, tint, lanes);
     } else if (tintColour) {
-        blendRows<true, false>(frame, picture, s, tint);
+        blendRows<Arithmetic::Scaled, true, false>(frame, picture, s, tint, lanes);
     } else if (tintAlpha) {
-        blendRows<false, true>(frame, picture, s, tint);
+        blendRows<Arithmetic::Scaled, false, true>(frame, picture, s, tint, lanes);
     } else {
-        blendRows<false, false>(frame, picture, s, tint);
+        blendRows<Arithmetic::Scaled, false, false>(frame, picture, s, tint, lanes);
     }
+}
+
+void plainCopy(SDL_Surface& frame, const SDL_Rect& area, const SDL_Surface& picture, const SDL_Rect& from,
+               const SDL_Rect& to) {
+    const SDL_Rect cut = intersect(to, area);
+    for (int y = cut.y; y < cut.y + cut.h; ++y) {
+        std::memcpy(row(frame, y) + cut.x, constRow(picture, from.y + y - to.y) + from.x + cut.x - to.x,
+                    static_cast<size_t>(cut.w) * sizeof(Uint32));
+    }
+}
+
+bool vectorBlendLoop(Lanes lanes) {
+#if defined(__SSE2__)
+    if (lanes == Lanes::Four) return true;
+#endif
+    return lanes == Lanes::Widest && wideLanes();
 }
 
 Sampling samplingOf(int frameWidth, int frameHeight, const SDL_Rect& clip, int pictureWidth,

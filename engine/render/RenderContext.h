@@ -19,7 +19,8 @@ class Texture;
 struct RenderStats {
     size_t drawn = 0;
     size_t culled = 0;
-    // Of those drawn, the pictures stretched, faded or tinted that the engine blended itself.
+    // Of those drawn, the pictures that the engine's own loops drew (all but stretches of opaque
+    // pictures, which SDL draws).
     size_t ownBlended = 0;
     // The output pixels drawn again, and in how many rectangles: the whole frame in one, the damaged
     // part of it, or none when nothing in the scene changed.

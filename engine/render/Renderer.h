@@ -58,9 +58,9 @@ public:
     bool isAccelerated() const;
     // What the frame shows where nothing is drawn; opaque black by default.
     void setClearColor(Color4B color);
-    // Pictures stretched, faded or tinted are blended by the engine's own loop, several times
-    // faster than SDL's software renderer and with its pixels. Off (for comparing the two), SDL
-    // blends them. On by default.
+    // Pictures blended (stretched, faded, tinted or plain) go through the engine's own loop,
+    // several times faster than SDL's software renderer and with its pixels. Off (for comparing
+    // the two), SDL blends them. On by default.
     void setOwnBlendLoop(bool enabled);
 
     // A pixel of the last frame, from the top-left corner as in a screenshot; transparent black

@@ -184,8 +184,8 @@ struct RenderContext::Backend {
     // Where the drawings are noted, when they are; while measuring, nothing is drawn.
     DrawRecord* record = nullptr;
     bool measuring = false;
-    // Stretched, faded and tinted copies, and those of mostly opaque pictures, are blended by the
-    // software frame's own loop (BlendCopy.h); off, SDL blends them too, for comparing the two.
+    // Copies (all but stretches of opaque pictures) are drawn by the software frame's own loops
+    // (BlendCopy.h); off, SDL draws them too, for comparing the two.
     bool ownBlendLoop = true;
 
     // Where drawing lands: inside the clips and the pixels being redrawn.

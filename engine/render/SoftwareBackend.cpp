@@ -1,5 +1,5 @@
 // The software frame: a surface in memory drawn by SDL's software renderer, with the engine's own
-// loops where SDL's are slow (stretched, faded and tinted pictures, mostly opaque ones, translucent
+// loops where SDL's are slow (stretched, faded and tinted pictures, blended pictures, translucent
 // fills). Headless runs, screenshots and tests draw with it; its pixels are the reference. With a
 // window, each frame is uploaded to the window's renderer and shown.
 #include <algorithm>
@@ -90,19 +90,30 @@ public:
               bool opaque) override {
         const bool stretched = from.w != to.w || from.h != to.h;
         const bool colourTint = tint.r != 255 || tint.g != 255 || tint.b != 255;
-        // SDL is quick at plain copies and stretches of opaque pixels, and at blending pictures
-        // unstretched and untinted; the rest is several times faster in the engine's own loop, and
-        // so are plain blends of pictures mostly opaque (a panel with rounded corners), whose
-        // opaque runs it copies.
+        // SDL is quick at stretches of opaque pixels; the rest is faster in the engine's own
+        // loops: plain copies of opaque pixels (copied row by row, which leaves them in the cache
+        // for what blends over them), stretched, faded and tinted blends, and plain blends
+        // (unstretched, untinted), which it gives with the rounding of SDL's loop for them. Those of
+        // pictures mostly opaque (a panel with rounded corners) keep the rounding of the stretching
+        // loop they have always had.
         const bool plainCopy = opaque && !colourTint;
         const bool plainBlend = !stretched && !colourTint && tint.a == 255;
         // A part of the frame redrawn takes stretched copies from the engine's loop, which places
         // them as the whole redraw does; SDL would place them in the part.
-        const bool ownLoop = ownBlendLoop && !plainCopy && (!plainBlend || picture.mostlyOpaque());
+        const bool ownLoop = ownBlendLoop && !plainCopy;
+        if (ownBlendLoop && plainCopy && !stretched) {
+            // Straight into the frame, after everything queued before.
+            SDL_RenderFlush(m_renderer);
+            sdl::plainCopy(*m_frame, drawClip(), *picture.surface, from, to);
+            ++stats.ownBlended;
+            return;
+        }
         if (ownLoop || (partial && stretched)) {
             // Straight into the frame, after everything queued before.
             SDL_RenderFlush(m_renderer);
-            blendCopy(*m_frame, clips.back(), drawClip(), picture.picture(), from, to, tint);
+            const Arithmetic arithmetic =
+                plainBlend && !picture.mostlyOpaque() ? Arithmetic::Blit : Arithmetic::Scaled;
+            blendCopy(*m_frame, clips.back(), drawClip(), picture.picture(), from, to, tint, arithmetic);
             ++stats.ownBlended;
             return;
         }
