@@ -270,9 +270,9 @@ void Renderer::drawFrame() {
 namespace {
 
 // Past this share of the frame, one whole redraw costs less than the walks of a partial one. The
-// cost of a frame is mostly its pixels: the slot's rolling reels damage 53 % of it, and redrawing
-// only that takes 1.18 ms against 1.79 ms for the whole (bench_slot BM_RollFrameChanges).
-constexpr size_t kMostOfFramePercent = 80;
+// slot's rolling reels damage 53 % of it: drawn whole through drawChanges() 0.45 ms, in its
+// rectangles with a limit of 80 % 0.54 ms (bench_slot BM_RollFrame, BM_RollFrameChanges).
+constexpr size_t kMostOfFramePercent = 50;
 // More rectangles are merged into fewer: each costs a walk of the scene.
 constexpr size_t kMaxRects = 4;
 
