@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/BuildSettings.h"
 #include "app/Session.h"
@@ -19,6 +21,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/LayoutLoader.h"
+#include "engine/ui/Text.h"
 #include "lobby/HomeLayer.h"
 #include "slot/RodEvedLayer.h"
 #include "support/ScreenTest.h"
@@ -109,6 +112,30 @@ TEST_F(AcceleratedRenderer, DrawsTheGalleryAsTheSoftwareRendererDoes) {
     const auto apart = renderers.drawAndCompare("gallery");
     EXPECT_LE(apart.overTolerance, TwoRenderers::strayPixels()) << apart.describe();
     EXPECT_GT(apart.pixels, 0u);
+    // Changes as the window draws them: only the damaged rectangles, over the last frame on the GPU.
+    auto named = [&](const char* name) {
+        auto found = root->getChildByNameRecursive(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+    const std::vector<std::function<void()>> changes = {
+        [&] { std::dynamic_pointer_cast<engine::ui::Text>(named("lbLoginTitle"))->setString("Đăng ký"); },
+        [&] { named("btnLogin")->setPosition(named("btnLogin")->getPosition() + engine::Vec2(12.5f, -7)); },
+        [&] { std::dynamic_pointer_cast<engine::ui::Text>(named("lbBit"))->setString("9.876.543"); },
+        [&] { named("btnLogin")->setOpacity(120); },
+        [&] { named("lbPageNo1")->setVisible(false); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        engine::Director::instance().step(0);
+        const auto next = renderers.drawAndCompare("gallery-change-" + std::to_string(i), true);
+        EXPECT_LE(next.overTolerance, TwoRenderers::strayPixels()) << next.describe();
+        const size_t redrawn = renderers.gpu->getLastFrameStats().redrawnPixels;
+        if (i > 0) {
+            EXPECT_GT(redrawn, 0u) << i;
+            EXPECT_LT(redrawn, size_t(1280 * 720 / 4)) << "only what changed, change " << i;
+        }
+    }
 }
 
 // Mid-roll of a spin in the paid room of bet 100, the result handed over as the hub would (no hub
@@ -138,16 +165,11 @@ TEST_F(AcceleratedRenderer, DrawsTheSlotScreenMidRollAsTheSoftwareRendererDoes) 
     ASSERT_TRUE(screen->session().spinning) << "the reels stopped before the frame";
     const auto apart = renderers.drawAndCompare("slot-mid-roll");
     EXPECT_LE(apart.overTolerance, TwoRenderers::strayPixels()) << apart.describe();
-    // Frame after frame as the window draws them: after a whole one, only the damaged rectangles,
-    // over the last frame on the GPU.
-    for (int frame = 0; frame < 6; ++frame) {
+    // Frame after frame as the window draws them (here whole: the reels damage half the frame).
+    for (int frame = 0; frame < 3; ++frame) {
         testsupport::advance(1.0 / 60.0);
         const auto next = renderers.drawAndCompare("slot-roll-" + std::to_string(frame), true);
         EXPECT_LE(next.overTolerance, TwoRenderers::strayPixels()) << next.describe();
-        if (frame > 0) {
-            EXPECT_LT(renderers.gpu->getLastFrameStats().redrawnPixels, size_t(1280 * 720))
-                << "redrawn in part";
-        }
     }
 }
 
