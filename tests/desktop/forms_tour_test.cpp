@@ -7,7 +7,7 @@ namespace {
 using FormsTour = TourTest;
 
 TEST_F(FormsTour, ShowsEveryFormWithItsMessageAndTheMenusPopups) {
-    EXPECT_GE(playTour("forms"), 15u);
+    EXPECT_GE(playTour("forms"), 17u);
 }
 
 }  // namespace
