@@ -44,6 +44,10 @@ bool readOptionalAddress(const rapidjson::Value& root, const char* key, std::str
 
 }  // namespace
 
+bool isRendererKind(const std::string& kind) {
+    return kind == "auto" || kind == "accelerated" || kind == "software";
+}
+
 bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string& error) {
     rapidjson::Document doc;
     doc.Parse(json.data(), json.size());
@@ -73,7 +77,7 @@ bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string
         !readOptionalAddress(doc, "smsGateway", s.smsGateway, error) ||
         !readOptionalText(doc, "renderer", s.renderer, error))
         return false;
-    if (s.renderer != "auto" && s.renderer != "accelerated" && s.renderer != "software") {
+    if (!isRendererKind(s.renderer)) {
         error = "\"renderer\" must be \"auto\", \"accelerated\" or \"software\"";
         return false;
     }

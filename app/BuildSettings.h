@@ -34,6 +34,9 @@ struct BuildSettings {
     std::string renderer = "auto";
 };
 
+// Whether `kind` names a way of drawing a window's frames ("auto", "accelerated", "software").
+bool isRendererKind(const std::string& kind);
+
 // Parses a settings document. Returns false with a message telling what to fix when a key is
 // missing, has the wrong type or an impossible value.
 bool parseBuildSettings(const std::string& json, BuildSettings& out, std::string& error);

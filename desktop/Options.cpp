@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/BuildSettings.h"
+
 const char* const kUsage =
     "usage: vantor [--data DIR] [--settings FILE] [--assets DIR] [--headless] [--seconds S]\n"
     "              [--script FILE] [--fast] [--screenshot FILE] [--show-layout NAME]\n"
@@ -67,8 +69,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(options.layoutName)) return false;
         } else if (arg == "--renderer") {
             if (!value(options.renderer)) return false;
-            if (options.renderer != "auto" && options.renderer != "accelerated" &&
-                options.renderer != "software") {
+            if (!isRendererKind(options.renderer)) {
                 error = "--renderer needs auto, accelerated or software";
                 return false;
             }

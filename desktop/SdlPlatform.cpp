@@ -137,6 +137,7 @@ std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer(FramesOn on) {
         engine::log("vantor: no GPU device; frames drawn in software");
         on = FramesOn::Software;
     }
+    std::string gl;  // the GL's own name, when there is one
     if (on != FramesOn::Software && !SDL_GetRenderer(windowOf(m_window))) {
         m_renderer =
             SDL_CreateRenderer(windowOf(m_window), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -144,11 +145,12 @@ std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer(FramesOn on) {
         if (!m_renderer) {
             engine::log("vantor: no GL renderer for the window (%s); frames drawn in software",
                         SDL_GetError());
-        } else if (const std::string gl = glRendererName(); on == FramesOn::Gpu && isSoftwareRasterizer(gl)) {
+        } else if (gl = glRendererName(); on == FramesOn::Gpu && isSoftwareRasterizer(gl)) {
             // Its "GPU" is the CPU: several times the software frame's cost, in CPU and memory.
             engine::log("vantor: the GL is a software rasterizer (%s); frames drawn in software", gl.c_str());
             SDL_DestroyRenderer(static_cast<SDL_Renderer*>(m_renderer));
             m_renderer = nullptr;
+            gl.clear();
         }
     }
     if (!SDL_GetRenderer(windowOf(m_window)))
@@ -157,10 +159,10 @@ std::unique_ptr<engine::Renderer> SdlPlatform::createRenderer(FramesOn on) {
     if (renderer) {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(SDL_GetRenderer(windowOf(m_window)), &info);
-        const std::string gl = renderer->isAccelerated() ? ", " + glRendererName() : "";
+        const std::string named = renderer->isAccelerated() && !gl.empty() ? ", " + gl : "";
         engine::log("vantor: frames drawn %s (%s%s)",
                     renderer->isAccelerated() ? "on the GPU" : "in software", info.name ? info.name : "?",
-                    gl.c_str());
+                    named.c_str());
     }
     return renderer;
 }

@@ -19,7 +19,9 @@ namespace testsupport {
 // 1 in 5000 of the frame's pixels (184 at 1280 x 720; the gallery has 106, the lobby 4, the slot
 // screen mid-roll none). A label or a picture gone or misplaced is thousands.
 inline constexpr int kGpuTolerance = 8;
-inline constexpr size_t kGpuStrayPixelsPer5000 = 1;
+inline constexpr size_t gpuStrayPixels(size_t framePixels) {
+    return framePixels / 5000;
+}
 
 struct FrameDifference {
     int largest = 0;           // the largest difference of one channel of one pixel

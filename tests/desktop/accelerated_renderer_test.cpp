@@ -83,7 +83,7 @@ public:
     std::unique_ptr<engine::Renderer> gpu;
     std::unique_ptr<engine::Renderer> software;
 
-    static size_t strayPixels() { return 1280 * 720 / 5000 * testsupport::kGpuStrayPixelsPer5000; }
+    static size_t strayPixels() { return testsupport::gpuStrayPixels(1280 * 720); }
 
 private:
     static uint32_t argb(engine::Color4B c) {

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +121,34 @@ TEST_F(VantorProgram, LogsItsStartUpTimeOnceWithTheStages) {
     for (const char* part :
          {" ms after exec, ", " ms after main (", "data ", "first scene ", "renderer ", "first frame "})
         EXPECT_TRUE(contains(line, part)) << part << " in " << line;
+}
+
+// The first screen's pictures are noted in the data folder for the next start, which decodes them
+// ahead and starts alike; a layout shown for review notes nothing.
+TEST_F(VantorProgram, NotesTheFirstScreensPicturesForTheNextStart) {
+    const fs::path noted = m_dir / "data" / "first-screen-pictures.txt";
+    auto read = [&] {
+        std::ifstream in(noted);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    ProgramRun layout = runVantor("--headless --show-layout Gallery.csb --seconds 0" + dataOption());
+    ASSERT_EQ(layout.status, 0) << layout.output;
+    EXPECT_FALSE(fs::exists(noted)) << "a layout for review is not the game's first screen";
+    ProgramRun first = runVantor("--headless --seconds 0" + dataOption());
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string names = read();
+    std::istringstream lines(names);
+    size_t count = 0;
+    for (std::string name; std::getline(lines, name); ++count) {
+        EXPECT_FALSE(name.empty() || name.front() == '/' || contains(name, ".."))
+            << "an asset name: " << name;
+        EXPECT_TRUE(name.ends_with(".png") || name.ends_with(".jpg")) << name;
+    }
+    EXPECT_GT(count, 5u) << names;
+    ProgramRun second = runVantor("--headless --screenshot " + path("second.png") + dataOption());
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(read(), names) << "the same first screen notes the same pictures";
+    EXPECT_GT(distinctColours(readPng(path("second.png"))), 1000u);
 }
 
 TEST_F(VantorProgram, BadSettingsFileIsAClearErrorNotACrash) {
@@ -307,7 +337,7 @@ TEST_F(VantorProgram, InARealXServerItOpensAWindowThatShowsWhatHeadlessDraws) {
             1280, 720, [&](int x, int y) { return window.at(x, y); },
             [&](int x, int y) { return alone.at(x, y); }, tolerance, onGpu);
         std::printf("%s window and headless screenshots: %s\n", renderer, apart.describe().c_str());
-        EXPECT_LE(apart.overTolerance, onGpu ? 1280 * 720 / 5000 * testsupport::kGpuStrayPixelsPer5000 : 0)
+        EXPECT_LE(apart.overTolerance, onGpu ? testsupport::gpuStrayPixels(1280 * 720) : 0)
             << apart.describe();
     }
 }

@@ -119,18 +119,6 @@ protected:
         throw std::runtime_error("no " + name + " in the dialog");
     }
 
-    // The message of the dialog over the popup; empty when there is none.
-    static std::string dialogMessage(const engine::Node& popup) {
-        auto dialog = popup.getChildByTag(kTagDialog);
-        if (!dialog) return "";
-        for (const auto& child : dialog->getChildren())
-            if (auto root = std::dynamic_pointer_cast<engine::ui::Widget>(child))
-                if (auto text = std::dynamic_pointer_cast<engine::ui::Text>(
-                        root->getChildByNameRecursive("lblNotify")))
-                    return text->getString();
-        return "";
-    }
-
     std::vector<RecordedRequest> giftCodeRequests() const { return requestsTo(kGiftCodePath); }
     size_t captchaFetches() const { return requestsTo(kCaptchaPath).size(); }
 

@@ -95,17 +95,6 @@ protected:
                 if (auto close = root->getChildByNameRecursive("btnClose")) tap(*close);
         ASSERT_EQ(popup.getChildByTag(kTagDialog), nullptr);
     }
-
-    static std::string dialogMessage(const engine::Node& popup) {
-        auto dialog = popup.getChildByTag(kTagDialog);
-        if (!dialog) return "";
-        for (const auto& child : dialog->getChildren())
-            if (auto root = std::dynamic_pointer_cast<engine::ui::Widget>(child))
-                if (auto text = std::dynamic_pointer_cast<engine::ui::Text>(
-                        root->getChildByNameRecursive("lblNotify")))
-                    return text->getString();
-        return "";
-    }
 };
 
 TEST_F(PopupAgainstDevServer, ASeededCodeReachesTheBitLabelOnceAndASecondTryIsRefused) {

@@ -133,6 +133,18 @@ protected:
         return texts;
     }
 
+    // The message ("lblNotify") of the dialog over `screen` (a screen or a popup); empty when none.
+    static std::string dialogMessage(const engine::Node& screen) {
+        auto dialog = screen.getChildByTag(kTagDialog);
+        if (!dialog) return "";
+        for (const auto& child : dialog->getChildren())
+            if (auto root = std::dynamic_pointer_cast<engine::ui::Widget>(child))
+                if (auto text = std::dynamic_pointer_cast<engine::ui::Text>(
+                        root->getChildByNameRecursive("lblNotify")))
+                    return text->getString();
+        return "";
+    }
+
     static int messageCount(const engine::Node& screen) {
         int count = 0;
         for (const auto& child : screen.getChildren())
